@@ -1,0 +1,5 @@
+// Placeholder until this part is built.
+#include "catalogue/CatalogueTable.hpp"
+namespace zorb {
+const char* const kCatalogueTable = "";
+}

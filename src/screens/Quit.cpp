@@ -1,0 +1,6 @@
+// Placeholder until this part is built.
+#include "screens/Screens.hpp"
+#include "shell/Failure.hpp"
+namespace zorb {
+Next runQuit(Context&) { throw EndRequest{}; }
+}
