@@ -1,0 +1,111 @@
+#pragma once
+// What a plan holds once it is computed: the path, and per shower its
+// prediction date and the 25 hours of ratings with their local times. The
+// whole plan is built before anything is written, so an engine failure
+// never leaves half a document behind.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/Catalogue.hpp"
+#include "predict/Predict.hpp"
+#include "shell/MathConstants.hpp"
+
+namespace zorb::plan {
+
+// Civil date of the proleptic Gregorian calendar.
+struct CivilDate {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+bool isValidDate(const CivilDate& date);
+std::string isoDate(const CivilDate& date);  // YYYY-MM-DD
+// The DateText (mm-dd-yyyy) the engine reads "today" from.
+std::string dateText(const CivilDate& date);
+
+// Wall-clock time in the zone of TZ for one UTC hour.
+struct LocalTime {
+    CivilDate date;
+    int hour = 0;
+    int minute = 0;
+    std::string zone;    // abbreviation, e.g. CET
+    std::string offset;  // +01:00
+};
+
+// hour may be 24: midnight at the end of the day.
+LocalTime localTimeOf(const CivilDate& utcDate, int hour);
+
+inline constexpr int kHours = 25;     // 0 to 24 UTC
+inline constexpr int kDirections = 5;  // NE/SW, E/W, NW/SE, N/S, path
+inline constexpr std::array<const char*, kDirections> kDirectionNames = {"NE/SW", "E/W", "NW/SE", "N/S", "path"};
+
+struct HourRow {
+    int hour = 0;
+    CivilDate utcDate;  // the day after the prediction date for hour 24
+    LocalTime local;
+    std::array<int, kDirections> values{};
+    // The radiant is up at the path midpoint but not at the own station, so
+    // every rating of the hour is 0 though the partner may hear reflections.
+    bool radiantUpAtMidpointOnly = false;
+};
+
+enum class RangeVerdict { Short, Accepted, TooFar };
+
+inline constexpr int kShortestPath = 500;   // km; the interactive program asks below
+inline constexpr int kLongestPath = 2500;   // km; it refuses above
+inline constexpr int kNearLimit = 10;       // km either side of a limit
+
+struct PathPlan {
+    std::string own;
+    std::string partner;
+    PathGeometry geometry;
+    RangeVerdict verdict = RangeVerdict::Accepted;
+    std::optional<int> nearLimit;  // 500 or 2500
+};
+
+struct ShowerPlan {
+    int position = 0;
+    ShowerRecord record;
+    int page = 0;            // page of the monthly list its rate puts it on
+    bool selectable = true;  // among the first 16 of that page (month plans only)
+    CivilDate date;          // the prediction date
+    bool fromEndDate = false;  // no known maximum: the end of activity
+    bool nextYear = false;
+    std::vector<HourRow> hours;
+    int bestHour = -1;  // of the path value; -1 when the path is 0 all day
+    int bestValue = 0;
+};
+
+// Everything the computation needs, loaded once.
+struct Engine {
+    MathConstants constants;
+    ShowerCatalogue catalogue;
+    ConstantTable table;
+};
+
+Engine loadEngine();
+
+// Raises RuntimeFailure where the engine does (coincident or antipodal ends).
+PathPlan planPath(const Engine& engine, const std::string& own, const std::string& partner);
+
+// today: the planning date. Raises RuntimeFailure where the engine does.
+ShowerPlan planShower(const Engine& engine, const PathPlan& path, int position, const CivilDate& today);
+
+// Page 1 to 3 of the monthly list for a rate.
+int listPage(double rate);
+
+// The showers the monthly list shows for month m, page by page, each page in
+// catalogue order; the ones beyond a page's 16 rows are marked.
+struct MonthEntry {
+    int position = 0;
+    int page = 0;
+    bool selectable = true;
+};
+std::vector<MonthEntry> showersOfMonth(const ShowerCatalogue& catalogue, int month);
+
+}  // namespace zorb::plan
