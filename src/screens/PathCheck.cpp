@@ -1,5 +1,108 @@
-// Placeholder until this part is built.
+// From the partner locator to an accepted path: the same-locator test, the
+// radiant and date of the prediction, the geometry, and the range check
+// with its two warning boxes drawn over the shower list.
+#include <string>
+
 #include "screens/Screens.hpp"
+#include "shell/Cp437.hpp"
+#include "shell/Failure.hpp"
+
 namespace zorb {
-Next runPathCheck(Context&) { return {Screen::Prediction, 0}; }
+
+namespace {
+
+constexpr float kShortestPath = 500;
+constexpr float kLongestPath = 2500;
+
+// The box's joints meet the column separators of the shower table below it.
+void drawWarningBox(Console& console) {
+    console.beep();
+    console.locate(10, 41);
+    console.print(cp437(" ┌────┴────────┴─────┴─────────────────┐"));
+    for (int row = 11; row <= 19; ++row) {
+        console.locate(row, 41);
+        console.print(cp437(" │                                     │"));
+    }
+    console.locate(20, 41);
+    console.print(cp437(" └────┬────────┬─────┬─────────────────┘"));
+    console.locate(22, 52);
+    console.printSpaces(9);
+    console.setColor(0, 7);
+    for (int row = 11; row <= 19; ++row) {
+        console.locate(row, 44);
+        console.printSpaces(35);
+    }
+    console.locate(12, 54);
+    console.print("W A R N I N G !");
+    console.beep();
 }
+
+void printAt(Console& console, int row, const std::string& text) {
+    console.locate(row, 46);
+    console.print(text);
+}
+
+bool confirmShortPath(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
+    printAt(console, 13, "The distance between " + std::string(own) + " and");
+    printAt(console, 14, std::string(partner) + " is only");
+    console.printNumber(path.distance);
+    console.print("kms and you");
+    printAt(console, 15, "need an elevation of");
+    console.printNumber(path.elevationDegrees);
+    console.print("degrees.");
+    printAt(console, 16, "You better try a tropo sked, hi.");
+    printAt(console, 18, "Continue ? (Y/N)");
+    console.setColor(7, 1);
+    for (;;) {
+        const Key key = console.waitKey();
+        if (key == "y" || key == "Y" || key == kEnter) return true;
+        if (key == "n" || key == "N" || key == kEscape) return false;
+    }
+}
+
+bool refuseLongPath(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
+    printAt(console, 13, "The distance between " + std::string(own) + " and");
+    printAt(console, 14, std::string(partner) + " is");
+    console.printNumber(path.distance);
+    console.print("kms. This is too");
+    printAt(console, 15, "far for a meteorscatter test.");
+    printAt(console, 16, "Wait for Es or try via the moon.");
+    printAt(console, 18, "OK ?");
+    console.setColor(7, 1);
+    console.waitKey();
+    return false;
+}
+
+}  // namespace
+
+bool confirmPathRange(Console& console, const PathGeometry& path, std::string_view ownLocator,
+                      std::string_view partnerLocator) {
+    if (path.distance >= kShortestPath && path.distance <= kLongestPath) return true;
+    drawWarningBox(console);
+    if (path.distance < kShortestPath) return confirmShortPath(console, path, ownLocator, partnerLocator);
+    return refuseLongPath(console, path, ownLocator, partnerLocator);
+}
+
+Next runPathCheck(Context& ctx) {
+    Console& console = ctx.console;
+    ProgramState& state = ctx.state;
+    ScreenWork& work = state.work;
+    console.pause(500);
+    // The operator simply types again; nothing is said about it.
+    if (state.settings.ownLocator == work.partnerLocator) return {Screen::PartnerField, 0};
+
+    work.radiant = radiantOf(work.selected, state.constants);
+    work.date = choosePredictionDate(work.selected, ctx.platform.today());
+    const GeoPosition partner = locatorToPosition(work.partnerLocator);
+    work.path = computePathGeometry(work.ownPosition, partner, state.constants);
+
+    // Clears the list's hints and the partner prompts at the right.
+    for (int row = 2; row <= 22; ++row) {
+        console.locate(row, 64);
+        console.printSpaces(17);
+    }
+    if (!confirmPathRange(console, work.path, state.settings.ownLocator, work.partnerLocator)) throw RestartRequest{};
+    return {Screen::Prediction, 0};
+}
+
+}  // namespace zorb

@@ -1,6 +1,176 @@
-// Placeholder until this part is built.
+// The prediction screen: the shower and path values, and the bar chart of
+// the 25 hourly ratings for one direction, switched by the keys 1 to 5.
+#include <string>
+
 #include "screens/Screens.hpp"
+#include "shell/Cp437.hpp"
 #include "shell/Failure.hpp"
+#include "shell/Numbers.hpp"
+#include "shell/Texts.hpp"
+
 namespace zorb {
-Next runPrediction(Context&) { throw RestartRequest{}; }
+
+namespace {
+
+constexpr int kNameWidth = 25;
+
+std::string ruledLine(const char* left, const char* fill, const char* right) {
+    std::string line = cp437(left);
+    const std::string piece = cp437(fill);
+    for (int i = 0; i < 78; ++i) line += piece;
+    return line + cp437(right);
 }
+
+void drawTitleBar(Console& console) {
+    std::string bar = "  " + std::string(kProgramTitle);
+    bar.resize(60, ' ');
+    bar += kMakersNotice;
+    bar.resize(80, ' ');
+    console.setColor(0, 7);
+    console.locate(1, 1);
+    console.print(bar);
+    console.setColor(7, 1);
+}
+
+// The 80-column rows wrap from one row to the next; the locate after the
+// bottom row drops the scroll its last cell left pending.
+void drawFrame(Console& console, std::string_view partner) {
+    console.locate(2, 1);
+    console.print(ruledLine("┌", "─", "┐"));
+    for (int row = 3; row <= 23; ++row) console.print(ruledLine("│", " ", "│"));
+    console.print(ruledLine("└", "─", "┘"));
+    console.locate(19, 1);
+    console.print(ruledLine("├", "─", "┤"));
+    console.locate(22, 1);
+    console.print(ruledLine("├", "─", "┤"));
+    console.locate(20, 4);
+    console.print("00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24");
+    console.locate(21, 34);
+    console.print("Times in UTC");
+    console.locate(23, 4);
+    console.print("1 < " + std::string(partner));
+    console.locate(23, 18);
+    console.print("2 < NE/SW     3 < E/W     4 < NW/SE     5 < N/S     Q < Quit");
+}
+
+void drawShowerLines(Console& console, const ShowerRecord& r) {
+    console.locate(3, 3);
+    console.print("The  ");
+    console.print(leftText(r.name(), kNameWidth));
+    console.print("  meteor shower is active from ");
+    console.print(r.columnText(13, 2) + "." + r.columnText(15, 2) + ".-" + r.columnText(18, 2) + "." +
+                  r.columnText(20, 2) + ".");
+
+    console.locate(4, 3);
+    const std::string rate = r.columnText(9, 3);
+    if (r.peak() == 0) {
+        console.print("No infos about the maximum available. ");
+        if (r.rate() == 0) console.print("The visuable rate is variable.");
+        else console.print("The visuable rate is " + rate + " per hour.");
+    } else {
+        console.print("The maximum will be around " + r.columnText(23, 2) + "." + r.columnText(25, 2) + ".");
+        if (r.rate() == 0) console.print(" and the visuable rate is variable.");
+        else console.print(" and the visuable rate is " + rate + " per hour.");
+    }
+}
+
+void drawPathLines(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
+    console.locate(5, 3);
+    console.print("Distance between " + std::string(own) + " and " + std::string(partner) + " is");
+    console.printNumber(path.distance);
+    console.print("kms");
+    console.print(" and the QTF is");
+    console.printNumber(path.bearingDegrees);
+    console.print("degrees.");
+    console.locate(6, 3);
+    console.print("You need an antenna elevation of");
+    console.printNumber(path.elevationDegrees);
+    console.print("degrees.");
+}
+
+struct ChartTitle {
+    std::string text;
+    int column;
+};
+
+ChartTitle chartTitle(ProfileDirection direction, std::string_view partner) {
+    switch (direction) {
+        case ProfileDirection::NorthEastSouthWest: return {" Best times in direction Northeast/Southwest ", 18};
+        case ProfileDirection::EastWest: return {" Best times in direction East/West ", 22};
+        case ProfileDirection::NorthWestSouthEast: return {" Best times in direction Northwest/Southeast ", 18};
+        case ProfileDirection::NorthSouth: return {" Best times in direction North/South ", 22};
+        case ProfileDirection::Path: break;
+    }
+    return {" Best times in direction " + std::string(partner) + " ", 24};
+}
+
+}  // namespace
+
+void drawChartBackground(Console& console) {
+    console.locate(8, 1);
+    console.print(ruledLine("├", "─", "┤"));
+    for (int row = 9; row <= 18; ++row) {
+        console.locate(row, 2);
+        console.print(std::string(78, ' '));
+    }
+    const std::string shade(78, static_cast<char>(176));
+    for (int row = 9; row <= 11; ++row) {
+        console.locate(row, 2);
+        console.print(shade);
+    }
+}
+
+void drawChart(Console& console, const ReflectionProfile& profile, std::string_view partnerLocator,
+               ProfileDirection direction) {
+    drawChartBackground(console);
+    const ChartTitle title = chartTitle(direction, partnerLocator);
+    console.locate(8, title.column);
+    console.print(title.text);
+    const std::string block = cp437("██");
+    for (int hour = 0; hour <= 24; ++hour) {
+        const float value = profile.at(hour, direction);
+        // Rounded half up to tens: 95 and more give a full bar of ten cells.
+        const float height = floorValue(static_cast<Extended>(value) / 10 + 0.5L);
+        const int column = 3 * hour + 4;
+        for (int i = 1; i <= height; ++i) {
+            console.locate(19 - i, column);
+            console.print(block);
+            console.pause(10);
+        }
+    }
+}
+
+Next runPrediction(Context& ctx) {
+    Console& console = ctx.console;
+    ProgramState& state = ctx.state;
+    ScreenWork& work = state.work;
+    const std::string& own = state.settings.ownLocator;
+
+    // Over the shower list's "ESC = End" while the profile is computed.
+    console.locate(22, 51);
+    console.setColor(16, 2);
+    console.print("Please QRX");
+    console.setColor(7, 1);
+    console.present();
+    work.profile = computeReflectionProfile(work.path, work.radiant, work.date, state.table, state.constants);
+
+    console.setColor(7, 1);
+    console.clear();
+    drawTitleBar(console);
+    drawFrame(console, work.partnerLocator);
+    drawShowerLines(console, work.selected);
+    drawPathLines(console, work.path, own, work.partnerLocator);
+    drawChart(console, work.profile, work.partnerLocator, ProfileDirection::Path);
+
+    for (;;) {
+        const Key key = console.waitKey();
+        if (key == "q" || key == "Q" || key == kEscape) throw RestartRequest{};
+        if (key == "1") drawChart(console, work.profile, work.partnerLocator, ProfileDirection::Path);
+        else if (key == "2") drawChart(console, work.profile, work.partnerLocator, ProfileDirection::NorthEastSouthWest);
+        else if (key == "3") drawChart(console, work.profile, work.partnerLocator, ProfileDirection::EastWest);
+        else if (key == "4") drawChart(console, work.profile, work.partnerLocator, ProfileDirection::NorthWestSouthEast);
+        else if (key == "5") drawChart(console, work.profile, work.partnerLocator, ProfileDirection::NorthSouth);
+    }
+}
+
+}  // namespace zorb

@@ -2,6 +2,8 @@
 // The screens. Each draws, waits for keys and returns the next screen to
 // run; the hand-overs that never return (restart, failure, end) are raised.
 
+#include <string_view>
+
 #include "shell/ProgramState.hpp"
 
 namespace zorb {
@@ -34,6 +36,18 @@ Next runPartnerEntry(Context& ctx, bool fullEntry);
 Next runPathCheck(Context& ctx);
 Next runPrediction(Context& ctx);
 Next runQuit(Context& ctx);
+
+// The range check of a computed path: true when the prediction goes on
+// (in range, or a short path confirmed in its warning box), false when the
+// program is to restart.
+bool confirmPathRange(Console& console, const PathGeometry& path, std::string_view ownLocator,
+                      std::string_view partnerLocator);
+
+// Rows 8 to 18 of the prediction screen: the empty chart, and the chart of
+// one direction with its title and bars.
+void drawChartBackground(Console& console);
+void drawChart(Console& console, const ReflectionProfile& profile, std::string_view partnerLocator,
+               ProfileDirection direction);
 
 // Runs screens from `first` until one raises a hand-over.
 [[noreturn]] void runScreens(Context& ctx, Next first);
