@@ -78,4 +78,19 @@ ReflectionProfile computeReflectionProfile(const PathGeometry& path, const Radia
                                            const PredictionDate& date, const ConstantTable& constants,
                                            const MathConstants& k);
 
+// Steps of the formulas above, on their own for the screens and for checks.
+// Great-circle distance in km, not yet rounded to whole km.
+float pathDistance(const GeoPosition& own, const GeoPosition& partner, const MathConstants& k);
+// Antenna elevation in degrees for an unrounded distance in km.
+float pathElevation(float distance, const MathConstants& k);
+// The midpoint the path rating looks from: the mean of the two ends, along
+// the shorter way round when the path crosses the 180 degree meridian.
+struct PathMidpoint {
+    float longitude = 0;  // degrees
+    float latitude = 0;   // radians
+};
+PathMidpoint pathMidpoint(const PathGeometry& path);
+// Local sidereal time in hours for a whole hour UTC and a longitude in degrees.
+float localSiderealTime(float hour, float longitude, const SiderealDay& day);
+
 }  // namespace zorb
