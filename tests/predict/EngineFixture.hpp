@@ -1,0 +1,38 @@
+#pragma once
+// Shared set-up of the engine tests: the start-up constants, the built-in
+// tables, and a catcher for run-time failures.
+
+#include <cmath>
+
+#include "catalogue/Catalogue.hpp"
+#include "predict/Predict.hpp"
+#include "shell/Failure.hpp"
+#include "shell/MathConstants.hpp"
+
+namespace zorb::testing {
+
+struct Engine {
+    MathConstants k = computeMathConstants();
+    ShowerCatalogue catalogue;
+    ConstantTable table;
+    Engine() { loadBuiltInTables(catalogue, table); }
+};
+
+inline const Engine& engine() {
+    static const Engine e;
+    return e;
+}
+
+inline double degrees(float radians) { return radians * 180.0 / M_PI; }
+
+// The failure number an action raises, 0 when it runs through.
+inline int failureNumber(auto&& action) {
+    try {
+        action();
+    } catch (const RuntimeFailure& f) {
+        return f.number();
+    }
+    return 0;
+}
+
+}  // namespace zorb::testing
