@@ -216,37 +216,51 @@ std::string settingsFileBytes(const StationSettings& settings) {
 void saveSettings(const StationSettings& settings, const std::filesystem::path& file) {
     const std::string bytes = settingsFileBytes(settings);
 
+    // Through a link the file it names is replaced, so the link stays.
+    std::filesystem::path target = file;
+    struct stat link {};
+    if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::canonical(file, error);
+        if (!error) target = std::move(resolved);
+    }
+
     struct stat old {};
-    const bool exists = ::stat(file.c_str(), &old) == 0;
+    const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) failOnError(errno);
     if (exists) {
         if (!S_ISREG(old.st_mode)) fail(FailureKind::PathFileAccessError);
         // The write bits stand for the PC's read-only attribute: even root,
         // who may write any file, must not replace a read-only one.
         if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) fail(FailureKind::PathFileAccessError);
-        if (::access(file.c_str(), W_OK) != 0) {
+        if (::access(target.c_str(), W_OK) != 0) {
             if (errno == EROFS) fail(FailureKind::PermissionDenied);
             fail(FailureKind::PathFileAccessError);
         }
-        // A link is written through, so that it stays a link.
-        struct stat link {};
-        if (::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return writeInPlace(file, bytes);
     }
 
     std::filesystem::path created;
-    FileDescriptor fd(createBeside(file, created));
+    FileDescriptor fd(createBeside(target, created));
     if (fd.get() < 0) {
         // A folder that takes no new file, holding a USER.DAT that may be
         // written: the old way, in place.
-        if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace(file, bytes);
+        if (exists && (errno == EACCES || errno == EPERM)) return writeInPlace(target, bytes);
         failOnError(errno);
     }
     TemporaryFile temporary(created);
-    if (exists && ::fchmod(fd.get(), old.st_mode & 07777) != 0) failOnError(errno);
+    if (exists) {
+        if (::fchmod(fd.get(), old.st_mode & 07777) != 0) failOnError(errno);
+        // Only root may give the file back to its owner; anyone else keeps
+        // the new one as theirs.
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            const int ignored = ::fchown(fd.get(), old.st_uid, old.st_gid);
+            (void)ignored;
+        }
+    }
     if (int error = writeSyncClose(fd, bytes)) failOnError(error);
-    if (settingsFileCalls().rename(temporary.path().c_str(), file.c_str()) != 0) failOnError(errno);
+    if (settingsFileCalls().rename(temporary.path().c_str(), target.c_str()) != 0) failOnError(errno);
     temporary.keep();
-    syncFolder(file);
+    syncFolder(target);
 }
 
 SettingsFileCalls defaultSettingsFileCalls() {

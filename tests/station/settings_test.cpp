@@ -167,6 +167,7 @@ TEST_F(SettingsFileTest, WritesThroughALinkAndLeavesItALink) {
     saveSettings({"DL1ABC", "JO40AB", "03-07-1996"}, file);
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(bytes(), "DL1ABC\r\nJO40AB\r\n03-07-1996\r\n");
+    EXPECT_EQ(folderNames().size(), 2u);
 }
 
 TEST_F(SettingsFileTest, ReadOnlyFileIsAnAccessErrorAndStaysAsItWas) {
