@@ -88,7 +88,7 @@ std::string localStamp(const HourRow& row) {
 
 std::string dateBasisWords(const ShowerPlan& s, const CivilDate& today) {
     std::string words = s.fromEndDate ? "the end of activity (no maximum known)" : "the maximum";
-    if (s.nextYear) words += ", next year, as this year's activity ends before " + isoDate(today);
+    if (s.nextYear) words += ", next year, as this year's activity ended before " + isoDate(today);
     return words;
 }
 
@@ -142,9 +142,9 @@ void writeMonthText(std::ostringstream& out, const PlanDocument& plan) {
     out << "Path " << path.own << " to " << path.partner << ": " << whole(path.geometry.distance) << " km, QTF "
         << whole(path.geometry.bearingDegrees) << " degrees, elevation " << whole(path.geometry.elevationDegrees)
         << " degrees; " << rangeWords(path) << "\n";
-    out << "Planned on " << isoDate(plan.today)
-        << "; each shower is predicted for its maximum, or for its end when no maximum is known,\n"
-        << "in that year or, when its activity ends before the planning date, the next.\n";
+    out << "Planned on " << isoDate(plan.today) << ". Each shower is predicted for its maximum, or for the\n"
+        << "end of its activity when no maximum is known, in that year, or in the next\n"
+        << "when its activity ended before the planning date.\n";
     out << "Hours: the path value for each hour 0 to 24 UTC, \" \" 0, \"░\" 1-24, \"▒\" 25-49, \"▓\" 50-74, "
            "\"█\" 75-100.\n\n";
     out << "Page  No.  " << padRight("Shower", 26) << "  ZHR  Date        Best  Value  "
