@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct PageCase {
     std::vector<int> listed;
     std::vector<int> notListed;
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << "month " << c.month << " page " << c.page; }
 
 class ListPageTest : public ::testing::TestWithParam<PageCase> {};
 

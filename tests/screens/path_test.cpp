@@ -3,6 +3,7 @@
 // keys of the two warning boxes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct EdgeCase {
     bool box;
     Outcome afterY;
 };
+
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.partner << " " << c.distance << " km"; }
 
 class RangeEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -127,6 +130,10 @@ struct BoxKeys {
     Outcome outcome;
     size_t keysLeft;
 };
+
+void PrintTo(const BoxKeys& c, std::ostream* os) {
+    *os << c.partner << ", " << c.keys.size() << " keys, first code " << (c.keys.empty() ? -1 : int(c.keys[0][0]));
+}
 
 class BoxKeyTest : public ::testing::TestWithParam<BoxKeys> {};
 

@@ -2,6 +2,7 @@
 // the bar heights, the five charts and the keys.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,8 @@ struct ChartCase {
     int hour13; // QUADRANTIDS on 3 January 1996
 };
 
+void PrintTo(const ChartCase& c, std::ostream* os) { *os << "key " << c.key; }
+
 class ChartKeyTest : public ::testing::TestWithParam<ChartCase> {};
 
 TEST_P(ChartKeyTest, KeyDrawsItsDirection) {
@@ -113,6 +116,8 @@ struct RecordLines {
     const char* row3;
     const char* row4;
 };
+
+void PrintTo(const RecordLines& c, std::ostream* os) { *os << "record " << c.record; }
 
 class RecordLinesTest : public ::testing::TestWithParam<RecordLines> {};
 
