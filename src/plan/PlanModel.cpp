@@ -122,11 +122,8 @@ ShowerPlan planShower(const Engine& engine, const PathPlan& path, int position, 
     const ReflectionProfile profile = computeReflectionProfile(path.geometry, radiant, date, engine.table, k);
     const SiderealDay day = prepareSiderealDay(date, engine.table);
     const PathGeometry& g = path.geometry;
-    // The midpoint as the profile takes it: the plain mean of the two ends.
-    const float midLongitude = static_cast<float>(
-        (static_cast<Extended>(g.partnerLongitude) - g.ownLongitude) / 2 + g.ownLongitude);
-    const float midLatitude = static_cast<float>(
-        (static_cast<Extended>(g.partnerLatitude) - g.ownLatitude) / 2 + g.ownLatitude);
+    // The midpoint as the profile takes it, also for paths across 180 degrees.
+    const PathMidpoint mid = pathMidpoint(g);
 
     for (int h = 0; h < kHours; ++h) {
         HourRow row;
@@ -136,7 +133,7 @@ ShowerPlan planShower(const Engine& engine, const PathPlan& path, int position, 
         for (int d = 0; d < kDirections; ++d) row.values[static_cast<size_t>(d)] = whole(profile.at(5 * h + d + 1));
         const float hour = static_cast<float>(h);
         const RadiantPosition atOwn = locateRadiant(hour, g.ownLongitude, g.ownLatitude, radiant, day, k);
-        const RadiantPosition atMid = locateRadiant(hour, midLongitude, midLatitude, radiant, day, k);
+        const RadiantPosition atMid = locateRadiant(hour, mid.longitude, mid.latitude, radiant, day, k);
         row.radiantUpAtMidpointOnly = atMid.altitude > 0 && atOwn.altitude <= 0;
         const int pathValue = row.values[kDirections - 1];
         if (pathValue > plan.bestValue) {
