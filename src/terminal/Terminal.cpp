@@ -1,2 +1,343 @@
-// Placeholder until this part is built.
-namespace zorb {}
+#include "terminal/Terminal.hpp"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "catalogue/Dates.hpp"
+
+namespace zorb {
+
+namespace {
+
+constexpr std::int64_t kBeepUs = 410'000;      // inside 0.385 to 0.439 s
+constexpr std::int64_t kPauseStepUs = 80;      // a 250-cell chart grows in 0.2 s
+constexpr std::int64_t kPauseCatchUpUs = 20'000;
+
+constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kSignalSlots = 65;
+
+// What the handlers share with the wait loop; handlers only write these.
+volatile std::sig_atomic_t gRecorded[kSignalSlots] = {};
+int gWakeWrite = -1;
+
+// The emergency restore: everything it needs is set up before it can run.
+std::atomic<bool> gEmergencyArmed{false};
+int gEmergencyInput = -1;
+int gEmergencyOutput = -1;
+termios gEmergencyTermios{};
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the emergency flag must be safe in a signal handler");
+
+// Safe in a signal handler: a fixed byte string and tcsetattr, once.
+void emergencyRestore() {
+    if (!gEmergencyArmed.exchange(false)) return;
+    static const char kBytes[] = "\x1b[0m\x1b[?25h\r\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(gEmergencyOutput, kBytes, sizeof kBytes - 1);
+    ::tcsetattr(gEmergencyInput, TCSANOW, &gEmergencyTermios);
+}
+
+void recordSignal(int number) {
+    const int savedErrno = errno;
+    if (number > 0 && number < kSignalSlots) gRecorded[number] = 1;
+    if (gWakeWrite >= 0) {
+        const char byte = 0;
+        [[maybe_unused]] const ssize_t ignored = ::write(gWakeWrite, &byte, 1);
+    }
+    errno = savedErrno;
+}
+
+void crashHandler(int number) {
+    emergencyRestore();
+    // The handler was reset on entry (SA_RESETHAND); this ends as the
+    // crash would have.
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+bool takeRecorded(int number) {
+    if (!gRecorded[number]) return false;
+    gRecorded[number] = 0;
+    return true;
+}
+
+std::int64_t nowUs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000 + t.tv_nsec / 1000;
+}
+
+struct SavedAction {
+    int number;
+    struct sigaction action;
+};
+
+// The handlers installed, with what was there before.
+std::array<SavedAction, kEndingSignals.size() + kCrashSignals.size() + 3> gSavedActions{};
+size_t gSavedCount = 0;
+int gWakeRead = -1;
+
+void install(int number, void (*handler)(int), int flags, bool keepIgnored) {
+    struct sigaction previous {};
+    ::sigaction(number, nullptr, &previous);
+    // A signal the caller chose to ignore (nohup, a shell without job
+    // control) stays ignored.
+    if (keepIgnored && previous.sa_handler == SIG_IGN) return;
+    struct sigaction mine {};
+    mine.sa_handler = handler;
+    mine.sa_flags = flags;
+    sigemptyset(&mine.sa_mask);
+    ::sigaction(number, &mine, nullptr);
+    gSavedActions[gSavedCount++] = {number, previous};
+}
+
+void installHandlers() {
+    gSavedCount = 0;
+    for (int number : kEndingSignals) install(number, recordSignal, 0, true);
+    install(SIGTSTP, recordSignal, 0, true);
+    install(SIGCONT, recordSignal, 0, false);
+    install(SIGWINCH, recordSignal, 0, false);
+    for (int number : kCrashSignals) install(number, crashHandler, SA_RESETHAND | SA_NODEFER, false);
+}
+
+void uninstallHandlers() {
+    while (gSavedCount > 0) {
+        const SavedAction& saved = gSavedActions[--gSavedCount];
+        ::sigaction(saved.number, &saved.action, nullptr);
+    }
+}
+
+void openWakePipe() {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("cannot create a pipe");
+    for (int fd : fds) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    gWakeRead = fds[0];
+    gWakeWrite = fds[1];
+}
+
+void closeWakePipe() {
+    const int read = gWakeRead, write = gWakeWrite;
+    gWakeWrite = gWakeRead = -1;
+    if (read >= 0) ::close(read);
+    if (write >= 0) ::close(write);
+}
+
+void drainWakePipe() {
+    char buffer[64];
+    while (gWakeRead >= 0 && ::read(gWakeRead, buffer, sizeof buffer) > 0) {
+    }
+}
+
+}  // namespace
+
+bool haveTerminal(int input, int output) { return ::isatty(input) == 1 && ::isatty(output) == 1; }
+
+void endBySignal(int number) {
+    ::signal(number, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, number);
+    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(number);
+    ::_exit(128 + number);
+}
+
+TerminalPlatform::TerminalPlatform(int input, int output, const TerminalEnvironment& environment)
+    : input_(input), output_(output), mode_(chooseColourMode(environment)), writer_(mode_) {
+    if (::tcgetattr(input_, &saved_) != 0) throw std::runtime_error("cannot read the terminal's settings");
+    openWakePipe();
+    installHandlers();
+    enterRawMode();
+    active_ = true;
+    updateSize();
+    writeAll(writer_.begin());
+}
+
+TerminalPlatform::~TerminalPlatform() { restore(); }
+
+void TerminalPlatform::enterRawMode() {
+    gEmergencyArmed = false;
+    gEmergencyInput = input_;
+    gEmergencyOutput = output_;
+    gEmergencyTermios = saved_;
+    termios raw = saved_;
+    // Single bytes as typed, nothing echoed or translated; ISIG stays, so
+    // Ctrl-C and Ctrl-Z still raise their signals. Output processing is
+    // left as the shell had it.
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ::tcdrain(output_);
+    ::tcsetattr(input_, TCSADRAIN, &raw);
+    gEmergencyArmed = true;
+}
+
+void TerminalPlatform::restore() noexcept {
+    if (!active_) return;
+    active_ = false;
+    gEmergencyArmed = false;
+    writeAll(writer_.end());
+    ::tcdrain(output_);
+    ::tcsetattr(input_, TCSADRAIN, &saved_);
+    uninstallHandlers();
+    closeWakePipe();
+}
+
+void TerminalPlatform::writeAll(const std::string& bytes) noexcept {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(output_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else return;  // the terminal is gone; nothing more to show
+    }
+}
+
+void TerminalPlatform::updateSize() {
+    winsize size{};
+    if (::ioctl(output_, TIOCGWINSZ, &size) == 0) writer_.resize(size.ws_row, size.ws_col);
+    else writer_.resize(0, 0);
+}
+
+void TerminalPlatform::redrawInFull() {
+    writer_.invalidate();
+    if (lastPage_) writeAll(writer_.frame(Frame{*lastPage_, lastCursorRow_, lastCursorColumn_, lastCursorVisible_}));
+}
+
+void TerminalPlatform::present(const Frame& frame) {
+    lastPage_ = frame.page;
+    lastCursorRow_ = frame.cursorRow;
+    lastCursorColumn_ = frame.cursorColumn;
+    lastCursorVisible_ = frame.cursorVisible;
+    const std::string bytes = writer_.frame(frame);
+    if (!bytes.empty()) writeAll(bytes);
+}
+
+void TerminalPlatform::suspend() {
+    writeAll(writer_.end());
+    gEmergencyArmed = false;
+    ::tcdrain(output_);
+    ::tcsetattr(input_, TCSADRAIN, &saved_);
+    struct sigaction standard {}, mine {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGTSTP, &standard, &mine);
+    ::raise(SIGTSTP);  // stopped here until SIGCONT
+    ::sigaction(SIGTSTP, &mine, nullptr);
+    // Whatever was changed while stopped is what gets restored at the end.
+    ::tcgetattr(input_, &saved_);
+    enterRawMode();
+    gRecorded[SIGCONT] = 0;
+    updateSize();
+    writeAll(writer_.begin());
+    redrawInFull();
+}
+
+void TerminalPlatform::serviceSignals() {
+    drainWakePipe();
+    for (int number : kEndingSignals)
+        if (takeRecorded(number)) throw TerminalSignal{number};
+    if (takeRecorded(SIGTSTP)) suspend();
+    if (takeRecorded(SIGCONT)) {
+        // Continued after a stop we did not ask for: the shell may have
+        // changed the mode and drawn over the page.
+        enterRawMode();
+        updateSize();
+        writeAll(writer_.begin());
+        redrawInFull();
+    }
+    if (takeRecorded(SIGWINCH)) {
+        updateSize();
+        redrawInFull();
+    }
+}
+
+void TerminalPlatform::readInput() {
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(input_, buffer, sizeof buffer);
+        if (n > 0) {
+            for (Key& key : parser_.feed(std::string_view(buffer, static_cast<size_t>(n)), nowUs() / 1000))
+                keys_.push_back(std::move(key));
+            if (static_cast<size_t>(n) < sizeof buffer) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) throw TerminalSignal{SIGHUP};  // the terminal is gone
+        break;
+    }
+    for (Key& key : parser_.expire(nowUs() / 1000)) keys_.push_back(std::move(key));
+}
+
+bool TerminalPlatform::keyReady() const { return !keys_.empty() && !writer_.tooSmall(); }
+
+void TerminalPlatform::waitUntil(std::optional<std::int64_t> deadlineUs, bool wakeOnKey) {
+    for (;;) {
+        serviceSignals();
+        readInput();
+        if (wakeOnKey && keyReady()) return;
+        const std::int64_t now = nowUs();
+        if (deadlineUs && now >= *deadlineUs) return;
+        std::optional<std::int64_t> wakeUs = deadlineUs;
+        if (const auto escape = parser_.deadline()) {
+            const std::int64_t escapeUs = *escape * 1000;
+            wakeUs = wakeUs ? std::min(*wakeUs, escapeUs) : escapeUs;
+        }
+        const int timeoutMs =
+            wakeUs ? static_cast<int>(std::clamp<std::int64_t>((*wakeUs - now + 999) / 1000, 0, 60'000)) : -1;
+        pollfd fds[2] = {{input_, POLLIN, 0}, {gWakeRead, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeoutMs);
+        if (ready < 0 && errno != EINTR) throw TerminalSignal{SIGHUP};
+        if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw TerminalSignal{SIGHUP};
+    }
+}
+
+Key TerminalPlatform::pollKey() {
+    serviceSignals();
+    readInput();
+    if (!keyReady()) return {};
+    Key key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+Key TerminalPlatform::waitKey() {
+    waitUntil(std::nullopt, true);
+    Key key = std::move(keys_.front());
+    keys_.pop_front();
+    return key;
+}
+
+void TerminalPlatform::beep() {
+    const std::int64_t start = nowUs();
+    writeAll("\a");
+    waitUntil(start + kBeepUs, false);
+}
+
+std::string TerminalPlatform::today() { return systemToday(); }
+
+void TerminalPlatform::pause(int steps) {
+    if (steps <= 0) return;
+    // The pauses of one chart run on one timeline, so a sleep that ran long
+    // is made up by the next ones.
+    const std::int64_t now = nowUs();
+    if (pauseDeadlineUs_ < now - kPauseCatchUpUs) pauseDeadlineUs_ = now;
+    pauseDeadlineUs_ += steps * kPauseStepUs;
+    waitUntil(pauseDeadlineUs_, false);
+}
+
+}  // namespace zorb
