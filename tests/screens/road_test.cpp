@@ -111,5 +111,14 @@ TEST(Road, OwnLocatorAsPartnerEmptiesTheFieldSilently) {
     EXPECT_EQ(then.run.row(8, 24, 55), " Best times in direction KP20AA ");
 }
 
+// The antipode is a path of half the globe, refused in the long-path box
+// with its five-digit distance still inside the panel.
+TEST(Road, AntipodeIsRefusedAsTooFar) {
+    Road antipode(typed({"2", "a"}, "ad49aw"));
+    ASSERT_FALSE(antipode.status);
+    EXPECT_EQ(antipode.run.platform().beeps(), 2);
+    EXPECT_EQ(antipode.run.row(14, 44, 80), "  AD49AW is 20015 kms. This is too  │");
+}
+
 }  // namespace
 }  // namespace zorb::testing
