@@ -93,10 +93,10 @@ const char* const kCatalogueTable = R"table(
  75|309 -65   0 2804 2005 1505 Beta Pavonids                # start moved into April: April's weak page ends 70-87
  76|  8   3   5 1504 2504 2004 PISCIDS                      # rate unknown in the lists; 5 keeps it off April's page 3
  77|330 -28   2  105 1405  705 Piscids Australids           # not in the lists; radiant at west of Fomalhaut
- 78| 25   5   3  105 1605  905 NU PISCIDS                   # not in the lists; radiant at nu Psc
+ 78| 25   5   5  105 1605  905 NU PISCIDS                   # not in the lists; radiant at nu Psc; rate 5 keeps May page 3 within its 16 rows
  79|237  -8   0 1205 1905 1305 Ophiuchids
  80|226 -16   2  605 1805 1205 Nu Librids                   # not in the lists; radiant at nu Lib
- 81|234  27   2  805 2005 1405 Alpha Coronids               # not in the lists; radiant at alpha CrB
+ 81|234  27   5  805 2005 1405 Alpha Coronids               # not in the lists; radiant at alpha CrB; rate 5 keeps May page 3 within its 16 rows
  82| 19  -7   0  405 1905  605 OMECRON CETIDS
  83|303  -1   2 1205 2505 1805 Theta Aquilaeids             # not in the lists; radiant at theta Aql
  84|284 -36   4 2204 1006 2205 Epsilon Corona Australids

@@ -52,12 +52,12 @@ TEST_P(ListPageTest, ListsAndLeavesOutTheRightRecords) {
         EXPECT_EQ(rig.row(4 + k, 1, 62), "│     │                       │               │        │     │");
 }
 
-// April page 3 has 20 matches; the last four only reach May's page (where
-// 86 and 87 match too, but after the sixteenth row). July page 1 has 17 and
-// leaves record 151 to August and November.
+// April page 3 has 20 matches; the last four are left to May's page 3,
+// where they can be chosen, as can 86. July page 1 has 17 and leaves record
+// 151 to August and November.
 INSTANTIATE_TEST_SUITE_P(Months, ListPageTest,
                          ::testing::Values(PageCase{4, 3, 16, {}, {70, 75, 84, 87}},
-                                           PageCase{5, 3, 16, {70, 75, 84}, {}},
+                                           PageCase{5, 3, 16, {70, 75, 84, 86, 87}, {}},
                                            PageCase{7, 1, 16, {117}, {151}},
                                            PageCase{8, 1, -1, {151}, {}},
                                            PageCase{11, 1, -1, {151}, {}},
