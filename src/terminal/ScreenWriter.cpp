@@ -103,8 +103,10 @@ std::string styleChange(const std::optional<CellStyle>& from, const CellStyle& t
 }
 
 std::string enlargeNotice(int rows, int columns) {
-    std::string text = "Please enlarge the terminal to at least 80 x 24 (it is " + std::to_string(columns) + " x " +
-                       std::to_string(rows) + ").";
+    const std::string request = "Please enlarge the terminal to at least 80 x 24";
+    std::string text = request + " (now " + std::to_string(columns) + " x " + std::to_string(rows) + ")";
+    // The size is only a help; the request itself matters more.
+    if (columns > 0 && text.size() > static_cast<size_t>(columns)) text = request;
     if (columns > 0 && text.size() > static_cast<size_t>(columns)) text.resize(static_cast<size_t>(columns));
     return text;
 }

@@ -247,9 +247,11 @@ TEST(ScreenWriter, SmallTerminalShowsANoticeUntilEnlarged) {
     Page page = filledPage(kNormal);
     put(page, 1, 1, "T", kNormal);
     EXPECT_EQ(writer.frame(running(page)),
-              "\x1b[0m\x1b[H\x1b[2JPlease enlarge the terminal to at least 80 x 24 (it is 70 x 20).");
+              "\x1b[0m\x1b[H\x1b[2JPlease enlarge the terminal to at least 80 x 24 (now 70 x 20)");
     EXPECT_EQ(writer.frame(running(page)), "");
 
+    writer.resize(23, 60);
+    EXPECT_EQ(writer.frame(running(page)), "\x1b[0m\x1b[H\x1b[2JPlease enlarge the terminal to at least 80 x 24");
     writer.resize(10, 30);
     EXPECT_EQ(writer.frame(running(page)), "\x1b[0m\x1b[H\x1b[2JPlease enlarge the terminal to");
 

@@ -1,0 +1,253 @@
+// The program in a real terminal: a detached tmux pane runs it in a fresh
+// folder; the test types with send-keys and reads the pane back.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Output of a shell command, and its exit status.
+std::pair<std::string, int> capture(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {"", -1};
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+bool haveTmux() { return capture("command -v tmux >/dev/null 2>&1").second == 0; }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// One tmux server of its own, one 80 x 25 pane running a shell script in a
+// temporary folder. The script records the terminal's mode before and after
+// the program, the program's pid and its exit status.
+class Pane {
+public:
+    explicit Pane(const std::string& userDat = "") {
+        static std::atomic<int> counter{0};
+        const std::string id = std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        socket_ = "zorb-e2e-" + id;
+        folder_ = fs::temp_directory_path() / ("zorb-e2e-" + id);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        if (!userDat.empty()) std::ofstream(folder_ / "USER.DAT", std::ios::binary) << userDat;
+        const std::string script =
+            // The script's shell lives through a Ctrl-C meant for the
+            // program (a trap, not an ignore, which the program would inherit).
+            "trap : INT; stty -a > before.txt; "
+            "sh -c 'echo $$ > pid.txt; exec env -u NO_COLOR -u COLORTERM TERM=xterm-256color " +
+            std::string(ZORB_BINARY) +
+            "'; "
+            "status=$?; stty -a > after.txt; echo $status > status.txt; printf 'exit=%s' $status; sleep 600";
+        tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quoted(folder_.string()) + " " + quoted(script));
+        // The program's ESC must not wait on tmux's own escape delay.
+        tmux("set -g escape-time 10");
+    }
+    ~Pane() {
+        tmux("kill-server");
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
+
+    std::string tmux(const std::string& arguments) const {
+        return capture("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").first;
+    }
+    std::vector<std::string> screen() const { return linesOf(tmux("capture-pane -p")); }
+    std::string row(int r) const {
+        const auto lines = screen();
+        return r >= 1 && static_cast<size_t>(r) <= lines.size() ? lines[static_cast<size_t>(r - 1)] : "";
+    }
+    void keys(const std::string& arguments) const { tmux("send-keys " + arguments); }
+    void text(const std::string& literal) const { tmux("send-keys -l " + quoted(literal)); }
+
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) const {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            if (condition()) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return condition();
+    }
+    bool waitForRow(int r, const std::string& prefix) const {
+        return waitFor([&] { return row(r).starts_with(prefix); });
+    }
+    bool waitForExit() const {
+        return waitFor([&] { return fs::exists(folder_ / "status.txt") && !readFile(folder_ / "status.txt").empty(); });
+    }
+
+    const fs::path& folder() const { return folder_; }
+    int pid() const { return std::stoi(readFile(folder_ / "pid.txt")); }
+    int status() const { return std::stoi(readFile(folder_ / "status.txt")); }
+    bool modeRestored() const { return readFile(folder_ / "before.txt") == readFile(folder_ / "after.txt"); }
+    std::string cursorVisible() const { return tmux("display -p '#{cursor_flag}'"); }
+
+private:
+    std::string socket_;
+    fs::path folder_;
+};
+
+const char* const kTitle = "THE ORBITRACE TIMING ORACLE";
+const std::string kSettings = "DL1ABC\r\nJO31NK\r\n05-05-1995\r\n";
+
+// utime + stime of a process, in clock ticks.
+long cpuTicks(int pid) {
+    std::istringstream in(readFile("/proc/" + std::to_string(pid) + "/stat"));
+    std::string field;
+    std::vector<std::string> fields;
+    // The command name in parentheses has no blanks here.
+    while (in >> field) fields.push_back(field);
+    if (fields.size() < 15) return -1;
+    return std::stol(fields[13]) + std::stol(fields[14]);
+}
+
+#define REQUIRE_TMUX() \
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
+
+TEST(TerminalEndToEnd, FirstStartShowsTheRegistrationPageAndWaitsWithoutSpinning) {
+    REQUIRE_TMUX();
+    Pane pane;
+    ASSERT_TRUE(pane.waitForRow(2, kTitle)) << pane.tmux("capture-pane -p");
+    EXPECT_TRUE(pane.row(15).starts_with("     Hit any key to continue")) << pane.row(15);
+    // Light grey on blue, drawn by the program itself.
+    EXPECT_NE(pane.tmux("capture-pane -p -e -S 1 -E 1").find("44m"), std::string::npos);
+    EXPECT_EQ(pane.cursorVisible(), "0\n") << "the cursor is hidden while the program runs";
+
+    // Waiting for a key sleeps in the kernel: a second of waiting costs
+    // next to no processor time (a spinning wait would use about 100 ticks).
+    const int pid = pane.pid();
+    const long before = cpuTicks(pid);
+    std::this_thread::sleep_for(1s);
+    const long after = cpuTicks(pid);
+    ASSERT_GE(before, 0);
+    EXPECT_LE(after - before, 5);
+}
+
+TEST(TerminalEndToEnd, RegistrationByKeysThenQuitLeavesTheFarewellAndTheShellBelowIt) {
+    REQUIRE_TMUX();
+    Pane pane;
+    ASSERT_TRUE(pane.waitForRow(2, kTitle));
+    pane.keys("F1");  // a function key continues like any other key
+    ASSERT_TRUE(pane.waitForRow(13, "     Please enter your callsign:"));
+    pane.text("dl1abc");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.waitForRow(15, "     Please enter your locator:"));
+    pane.text("jo31nk");
+    // The main screen follows the restart.
+    ASSERT_TRUE(pane.waitFor([&] { return pane.tmux("capture-pane -p").find("DL1ABC") != std::string::npos; }));
+    pane.keys("q");
+    ASSERT_TRUE(pane.waitForExit());
+    EXPECT_EQ(pane.status(), 0);
+    EXPECT_TRUE(pane.modeRestored());
+    EXPECT_EQ(pane.row(8), "73 es mni DX de KORVEN");
+    EXPECT_EQ(pane.row(9), "exit=0") << "the shell goes on at the program's cursor";
+    EXPECT_EQ(pane.cursorVisible(), "1\n");
+    EXPECT_TRUE(readFile(pane.folder() / "USER.DAT").starts_with("DL1ABC\r\nJO31NK\r\n"));
+}
+
+TEST(TerminalEndToEnd, SignalsRestoreTheTerminalAndEndWithTheSignalsStatus) {
+    REQUIRE_TMUX();
+    struct Case {
+        const char* name;
+        std::function<void(const Pane&)> send;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"SIGTERM", [](const Pane& p) { ::kill(p.pid(), SIGTERM); }, 128 + SIGTERM},
+        {"SIGHUP", [](const Pane& p) { ::kill(p.pid(), SIGHUP); }, 128 + SIGHUP},
+        {"Ctrl-C", [](const Pane& p) { p.keys("C-c"); }, 128 + SIGINT},
+    };
+    for (const Case& c : cases) {
+        Pane pane(kSettings);
+        ASSERT_TRUE(pane.waitFor([&] { return pane.tmux("capture-pane -p").find("DL1ABC") != std::string::npos; }))
+            << c.name << "\n" << pane.tmux("capture-pane -p");
+        c.send(pane);
+        ASSERT_TRUE(pane.waitForExit()) << c.name;
+        EXPECT_EQ(pane.status(), c.status) << c.name;
+        EXPECT_TRUE(pane.modeRestored()) << c.name << "\n"
+                                         << capture("diff " + (pane.folder() / "before.txt").string() + " " +
+                                                    (pane.folder() / "after.txt").string())
+                                                .first;
+        EXPECT_EQ(pane.cursorVisible(), "1\n") << c.name;
+        EXPECT_EQ(readFile(pane.folder() / "USER.DAT"), kSettings) << c.name;
+        // The page stays; the shell goes on in the blank row below it.
+        EXPECT_NE(pane.tmux("capture-pane -p").find("DL1ABC"), std::string::npos) << c.name;
+        EXPECT_EQ(pane.row(25), "exit=" + std::to_string(c.status)) << c.name;
+    }
+}
+
+TEST(TerminalEndToEnd, ResizeBelowTheMinimumShowsANoticeAndKeepsTheKeys) {
+    REQUIRE_TMUX();
+    Pane pane;
+    ASSERT_TRUE(pane.waitForRow(2, kTitle));
+    pane.tmux("resize-window -x 60 -y 20");
+    ASSERT_TRUE(pane.waitForRow(1, "Please enlarge the terminal to at least 80 x 24")) << pane.row(1);
+    pane.keys("x");  // taken once the page is back
+    pane.tmux("resize-window -x 80 -y 24");
+    ASSERT_TRUE(pane.waitForRow(13, "     Please enter your callsign:")) << pane.tmux("capture-pane -p");
+    EXPECT_TRUE(pane.row(2).starts_with(kTitle));
+}
+
+TEST(TerminalEndToEnd, WithoutATerminalOrWithAnArgumentItEndsWithStatusTwo) {
+    const fs::path err = fs::temp_directory_path() / ("zorb-e2e-err-" + std::to_string(::getpid()));
+    const std::string binary = quoted(ZORB_BINARY);
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no terminal", binary + " </dev/null >/dev/null", "zorb: "},
+        {"unknown option", binary + " --bogus </dev/null >/dev/null", "zorb: unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        const auto [out, status] = capture(c.command + " 2>" + quoted(err.string()));
+        EXPECT_EQ(status, 2) << c.name;
+        const auto lines = linesOf(readFile(err));
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_TRUE(lines[0].starts_with(c.message)) << c.name << ": " << lines[0];
+    }
+    fs::remove(err);
+}
+
+}  // namespace
