@@ -18,6 +18,7 @@
 //       the exit status, the peak resident memory (wait4) and whether the
 //       output held the text given by --expect TEXT (before FOLDER).
 //
+// --dump FILE before the mode writes the raw output of the (last) run there.
 // FOLDER becomes the program's working directory. TERM is xterm-256color and
 // COLORTERM is unset, so every program sees the same terminal.
 
@@ -43,6 +44,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// --dump FILE: the raw output of the (last) run, to look at afterwards.
+std::string gDumpFile;
+
+void dump(const std::string& output) {
+    if (gDumpFile.empty()) return;
+    std::ofstream(gDumpFile, std::ios::binary) << output;
+}
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
@@ -233,6 +242,7 @@ int firstPage(int runs, const std::string& folder, const std::vector<std::string
         if (!p.readUntilQuiet(300, 10000, true)) die("no quiet first page within 10 s");
         if (p.ended()) die("the program ended before showing a page");
         times.push_back(msBetween(p.started(), p.lastByte()));
+        dump(p.output());
         p.stop();
     }
     std::sort(times.begin(), times.end());
@@ -268,6 +278,7 @@ int road(const std::string& expect, const std::string& folder, const std::string
         if (!p.readUntilQuiet(150, 10000, false)) die("no quiet after a key");
     }
     const auto [status, maxRssKb] = p.waitForEnd(5000);
+    dump(p.output());
     std::printf("bytes=%ld\nfirst_page_bytes=%ld\nstatus=%d\nmax_rss_kb=%ld\nexpected_text_seen=%d\n", p.bytes(),
                 firstPageBytes, status, maxRssKb,
                 expect.empty() || p.output().find(expect) != std::string::npos ? 1 : 0);
@@ -277,7 +288,12 @@ int road(const std::string& expect, const std::string& folder, const std::string
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) die("usage: pty_probe first-page|idle|road ...");
+    if (argc > 3 && std::strcmp(argv[1], "--dump") == 0) {
+        gDumpFile = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
+    if (argc < 2) die("usage: pty_probe [--dump FILE] first-page|idle|road ...");
     const std::string mode = argv[1];
     if (mode == "first-page" && argc > 4) return firstPage(std::atoi(argv[2]), argv[3], programAfterDashes(argc, argv, 4));
     if (mode == "idle" && argc > 4) return idle(std::atoi(argv[2]), argv[3], programAfterDashes(argc, argv, 4));
@@ -290,6 +306,6 @@ int main(int argc, char** argv) {
         }
         if (i + 1 < argc) return road(expect, argv[i], argv[i + 1], programAfterDashes(argc, argv, i + 2));
     }
-    die("usage: pty_probe first-page RUNS FOLDER -- PROGRAM | idle SECONDS FOLDER -- PROGRAM | "
+    die("usage: pty_probe [--dump FILE] first-page RUNS FOLDER -- PROGRAM | idle SECONDS FOLDER -- PROGRAM | "
         "road [--expect TEXT] FOLDER KEYS -- PROGRAM");
 }
