@@ -46,6 +46,10 @@ std::optional<std::string> environmentValue(const char* name) {
     return std::string(value);
 }
 
+bool shownByClear(const Cell& cell, ColourMode mode) {
+    return (cell.ch == ' ' || cell.ch == 0) && styleOf(cell.attr, mode) == CellStyle{};
+}
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::fromProcess() {
@@ -177,12 +181,16 @@ std::string ScreenWriter::frame(const Frame& frame) {
     // On a 24-row terminal the page's row 25, which is always blank, stays off.
     const int lastRow = std::min(kRows, rows_);
     for (int r = 1; r <= lastRow; ++r) {
-        for (int c = 1; c <= kColumns; ++c) {
+        // A cleared terminal already shows the blanks in the default colours
+        // at the end of a row (skipping those inside it would cost more in
+        // cursor moves than it saves).
+        int lastColumn = kColumns;
+        if (full)
+            while (lastColumn >= 1 && shownByClear(frame.page.at(r, lastColumn), mode_)) --lastColumn;
+        for (int c = 1; c <= lastColumn; ++c) {
             const Cell& cell = frame.page.at(r, c);
             if (!full && shown_->at(r, c) == cell) continue;
             const CellStyle style = styleOf(cell.attr, mode_);
-            // A cleared terminal already shows a blank in the default colours.
-            if (full && (cell.ch == ' ' || cell.ch == 0) && style == CellStyle{}) continue;
             moveTo(out, r, c);
             out += styleChange(style_, style);
             style_ = style;

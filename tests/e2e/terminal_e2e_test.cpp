@@ -62,7 +62,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 // the program, the program's pid and its exit status.
 class Pane {
 public:
-    explicit Pane(const std::string& userDat = "") {
+    explicit Pane(const std::string& userDat = "") : Pane(userDat, standardScript()) {}
+    Pane(const std::string& userDat, const std::string& script) {
         static std::atomic<int> counter{0};
         const std::string id = std::to_string(::getpid()) + "-" + std::to_string(counter++);
         socket_ = "zorb-e2e-" + id;
@@ -70,15 +71,10 @@ public:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         if (!userDat.empty()) std::ofstream(folder_ / "USER.DAT", std::ios::binary) << userDat;
-        const std::string script =
-            // The script's shell lives through a Ctrl-C meant for the
-            // program (a trap, not an ignore, which the program would inherit).
-            "trap : INT; stty -a > before.txt; "
-            "sh -c 'echo $$ > pid.txt; exec env -u NO_COLOR -u COLORTERM TERM=xterm-256color " +
-            std::string(ZORB_BINARY) +
-            "'; "
-            "status=$?; stty -a > after.txt; echo $status > status.txt; printf 'exit=%s' $status; sleep 600";
-        tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quoted(folder_.string()) + " " + quoted(script));
+        // Under sh, which, unlike bash, adds no report of a child's signal
+        // to the page the program leaves.
+        tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quoted(folder_.string()) + " " +
+             quoted("exec sh -c " + quoted(script)));
         // The program's ESC must not wait on tmux's own escape delay.
         tmux("set -g escape-time 10");
     }
@@ -89,6 +85,17 @@ public:
     }
     Pane(const Pane&) = delete;
     Pane& operator=(const Pane&) = delete;
+
+    static std::string programCommand() {
+        return "env -u NO_COLOR -u COLORTERM TERM=xterm-256color " + quoted(ZORB_BINARY);
+    }
+    static std::string standardScript() {
+        // The script's shell lives through a Ctrl-C meant for the program
+        // (a trap, not an ignore, which the program would inherit).
+        return "trap : INT; ulimit -c 0; stty -a > before.txt; "
+               "sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' " + programCommand() +
+               "; status=$?; stty -a > after.txt; echo $status > status.txt; printf 'exit=%s' $status; sleep 600";
+    }
 
     std::string tmux(const std::string& arguments) const {
         return capture("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").first;
@@ -191,11 +198,13 @@ TEST(TerminalEndToEnd, SignalsRestoreTheTerminalAndEndWithTheSignalsStatus) {
         const char* name;
         std::function<void(const Pane&)> send;
         int status;
+        bool orderly;  // through the wait loop, not the emergency restore
     };
     const std::vector<Case> cases = {
-        {"SIGTERM", [](const Pane& p) { ::kill(p.pid(), SIGTERM); }, 128 + SIGTERM},
-        {"SIGHUP", [](const Pane& p) { ::kill(p.pid(), SIGHUP); }, 128 + SIGHUP},
-        {"Ctrl-C", [](const Pane& p) { p.keys("C-c"); }, 128 + SIGINT},
+        {"SIGTERM", [](const Pane& p) { ::kill(p.pid(), SIGTERM); }, 128 + SIGTERM, true},
+        {"SIGHUP", [](const Pane& p) { ::kill(p.pid(), SIGHUP); }, 128 + SIGHUP, true},
+        {"Ctrl-C", [](const Pane& p) { p.keys("C-c"); }, 128 + SIGINT, true},
+        {"a crash", [](const Pane& p) { ::kill(p.pid(), SIGSEGV); }, 128 + SIGSEGV, false},
     };
     for (const Case& c : cases) {
         Pane pane(kSettings);
@@ -212,8 +221,35 @@ TEST(TerminalEndToEnd, SignalsRestoreTheTerminalAndEndWithTheSignalsStatus) {
         EXPECT_EQ(readFile(pane.folder() / "USER.DAT"), kSettings) << c.name;
         // The page stays; the shell goes on in the blank row below it.
         EXPECT_NE(pane.tmux("capture-pane -p").find("DL1ABC"), std::string::npos) << c.name;
-        EXPECT_EQ(pane.row(25), "exit=" + std::to_string(c.status)) << c.name;
+        // The orderly end puts the cursor there; the emergency one adds a
+        // line end wherever the cursor was.
+        if (c.orderly) {
+            EXPECT_EQ(pane.row(25), "exit=" + std::to_string(c.status)) << c.name;
+        }
     }
+}
+
+TEST(TerminalEndToEnd, CtrlZGivesTheShellItsModeAndFgDrawsThePageAgain) {
+    REQUIRE_TMUX();
+    // A shell with job control, as a person has it.
+    Pane pane("", "env PS1='$ ' bash --norc --noprofile -i");
+    ASSERT_TRUE(pane.waitForRow(1, "$"));
+    pane.text("stty -a > before.txt; " + Pane::programCommand());
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.waitForRow(2, kTitle));
+    pane.keys("C-z");
+    ASSERT_TRUE(pane.waitFor([&] { return pane.tmux("capture-pane -p").find("Stopped") != std::string::npos; }));
+    EXPECT_EQ(pane.cursorVisible(), "1\n");
+    pane.text("stty -a > during.txt; fg");
+    pane.keys("Enter");
+    ASSERT_TRUE(pane.waitFor([&] { return pane.tmux("capture-pane -p").find("Stopped") == std::string::npos; }))
+        << "the page is drawn again in full";
+    ASSERT_TRUE(pane.waitForRow(2, kTitle));
+    EXPECT_EQ(readFile(pane.folder() / "before.txt"), readFile(pane.folder() / "during.txt"));
+    // Raw mode is back: a single key with no ENTER reaches the program.
+    pane.keys("x");
+    EXPECT_TRUE(pane.waitForRow(13, "     Please enter your callsign:")) << pane.tmux("capture-pane -p");
+    EXPECT_EQ(pane.cursorVisible(), "0\n");
 }
 
 TEST(TerminalEndToEnd, ResizeBelowTheMinimumShowsANoticeAndKeepsTheKeys) {

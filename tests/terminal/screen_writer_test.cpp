@@ -123,8 +123,8 @@ TEST(StyleChange, SendsOnlyWhatDiffers) {
 }
 
 TEST(ScreenWriter, FirstFrameOnAClearedMonochromeTerminal) {
-    // Monochrome blanks in the plain style are what the clear left, so only
-    // the marked cells are sent.
+    // Monochrome blanks in the plain style are what the clear left, so the
+    // blank rows and the blank ends of rows are not sent.
     ScreenWriter writer(ColourMode::Monochrome);
     EXPECT_EQ(writer.begin(), kBegin);
     Page page = filledPage(kPlain);
@@ -134,8 +134,8 @@ TEST(ScreenWriter, FirstFrameOnAClearedMonochromeTerminal) {
     put(page, 5, 11, "z", kPlain);
     EXPECT_EQ(writer.frame(running(page)),
               "AB"
-              "\x1b[3;79H\x1b[7mXY"
-              "\x1b[5;10H\x1b[5m\xe2\x98\xba"
+              "\x1b[3H" + std::string(78, ' ') + "\x1b[7mXY"
+              "\x1b[5H\x1b[0m" + std::string(9, ' ') + "\x1b[5;7m\xe2\x98\xba"
               "\x1b[0mz");
 }
 
