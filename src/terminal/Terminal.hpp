@@ -50,8 +50,6 @@ public:
     // Termios, colours and cursor back as they were; runs once.
     void restore() noexcept;
 
-    ColourMode colourMode() const { return mode_; }
-
 private:
     void enterRawMode();
     void writeAll(const std::string& bytes) noexcept;

@@ -77,11 +77,15 @@ public:
              quoted("exec sh -c " + quoted(script)));
         // The program's ESC must not wait on tmux's own escape delay.
         tmux("set -g escape-time 10");
+        socketPath_ = tmux("display -p '#{socket_path}'");
+        if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
     }
     ~Pane() {
         tmux("kill-server");
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
+        // tmux leaves its socket file behind.
+        if (!socketPath_.empty()) fs::remove(socketPath_, ignored);
     }
     Pane(const Pane&) = delete;
     Pane& operator=(const Pane&) = delete;
@@ -131,6 +135,7 @@ public:
 
 private:
     std::string socket_;
+    std::string socketPath_;
     fs::path folder_;
 };
 
