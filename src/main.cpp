@@ -1,13 +1,20 @@
-// zorb: starts the interactive program on the terminal.
+// zorb: the interactive program on the terminal, or with arguments the
+// command line (--help, --version, plan).
 
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "catalogue/Dates.hpp"
+#include "plan/Plan.hpp"
 #include "shell/Console.hpp"
 #include "shell/Program.hpp"
+#include "station/Settings.hpp"
 #include "terminal/Terminal.hpp"
 
 namespace {
@@ -17,16 +24,17 @@ int runInteractive() {
     // gives the terminal back as it was found.
     zorb::TerminalPlatform platform(STDIN_FILENO, STDOUT_FILENO, zorb::TerminalEnvironment::fromProcess());
     zorb::Console console(platform);
-    return zorb::runProgram(platform, console, "USER.DAT");
+    return zorb::runProgram(platform, console, zorb::kSettingsFileName);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        std::fprintf(stderr, "zorb: unknown option %s\n", argv[1]);
-        return 2;
-    }
+    // The command line needs no terminal, so it works in pipes and scripts.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (auto status = zorb::runCommandLine(arguments, std::cout, std::cerr, zorb::systemToday(),
+                                           zorb::kSettingsFileName))
+        return *status;
     if (!zorb::haveTerminal(STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "zorb: the interactive program needs a terminal\n");
         return 2;

@@ -306,7 +306,7 @@ std::string usageText() {
 std::string versionText() {
     return "zorb " + versionNumber() + "\n" + kMakersNotice +
            "\n"
-           "This is free software: you are free to change and redistribute it.\n"
+           "ZORB is freeware: you may use it and pass it on freely.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 

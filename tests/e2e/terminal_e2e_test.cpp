@@ -276,16 +276,18 @@ TEST(TerminalEndToEnd, WithoutATerminalOrWithAnArgumentItEndsWithStatusTwo) {
         const char* name;
         std::string command;
         std::string message;
+        size_t lines;
     };
+    // An unknown option follows the GNU form: the complaint and a hint.
     const std::vector<Case> cases = {
-        {"no terminal", binary + " </dev/null >/dev/null", "zorb: "},
-        {"unknown option", binary + " --bogus </dev/null >/dev/null", "zorb: unknown option --bogus"},
+        {"no terminal", binary + " </dev/null >/dev/null", "zorb: ", 1},
+        {"unknown option", binary + " --bogus </dev/null >/dev/null", "zorb: unrecognized option '--bogus'", 2},
     };
     for (const Case& c : cases) {
         const auto [out, status] = capture(c.command + " 2>" + quoted(err.string()));
         EXPECT_EQ(status, 2) << c.name;
         const auto lines = linesOf(readFile(err));
-        ASSERT_EQ(lines.size(), 1u) << c.name;
+        ASSERT_EQ(lines.size(), c.lines) << c.name;
         EXPECT_TRUE(lines[0].starts_with(c.message)) << c.name << ": " << lines[0];
     }
     fs::remove(err);
