@@ -1,4 +1,6 @@
 #pragma once
+
+#include "support/FailureNumber.hpp"
 // Shared set-up of the engine tests: the start-up constants, the built-in
 // tables, and a catcher for run-time failures.
 
@@ -24,15 +26,5 @@ inline const Engine& engine() {
 }
 
 inline double degrees(float radians) { return radians * 180.0 / M_PI; }
-
-// The failure number an action raises, 0 when it runs through.
-inline int failureNumber(auto&& action) {
-    try {
-        action();
-    } catch (const RuntimeFailure& f) {
-        return f.number();
-    }
-    return 0;
-}
 
 }  // namespace zorb::testing

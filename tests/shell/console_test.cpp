@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FailureNumber.hpp"
+
 #include <string>
 
 #include "shell/Console.hpp"
@@ -30,14 +32,7 @@ protected:
     }
 };
 
-int failureNumber(auto&& action) {
-    try {
-        action();
-    } catch (const RuntimeFailure& f) {
-        return f.number();
-    }
-    return 0;
-}
+using testing::failureNumber;
 
 TEST_F(ConsoleTest, FullLastRowDefersTheScrollUntilTheNextCharacter) {
     numberRows();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FailureNumber.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -10,14 +12,7 @@
 namespace zorb {
 namespace {
 
-int failureNumber(auto&& action) {
-    try {
-        action();
-    } catch (const RuntimeFailure& f) {
-        return f.number();
-    }
-    return 0;
-}
+using testing::failureNumber;
 
 TEST(NumberText, SinglePrecisionLayouts) {
     struct Case {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FailureNumber.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,14 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int failureNumber(auto&& action) {
-    try {
-        action();
-    } catch (const RuntimeFailure& f) {
-        return f.number();
-    }
-    return 0;
-}
+using testing::failureNumber;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
