@@ -1,6 +1,4 @@
 #pragma once
-
-#include "support/FailureNumber.hpp"
 // Shared set-up of the engine tests: the start-up constants, the built-in
 // tables, and a catcher for run-time failures.
 
@@ -10,6 +8,7 @@
 #include "predict/Predict.hpp"
 #include "shell/Failure.hpp"
 #include "shell/MathConstants.hpp"
+#include "support/FailureNumber.hpp"
 
 namespace zorb::testing {
 
