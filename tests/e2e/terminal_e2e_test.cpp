@@ -3,141 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <signal.h>
 
-#include <array>
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/Tmux.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Output of a shell command, and its exit status.
-std::pair<std::string, int> capture(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {"", -1};
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
-bool haveTmux() { return capture("command -v tmux >/dev/null 2>&1").second == 0; }
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// One tmux server of its own, one 80 x 25 pane running a shell script in a
-// temporary folder. The script records the terminal's mode before and after
-// the program, the program's pid and its exit status.
-class Pane {
-public:
-    explicit Pane(const std::string& userDat = "") : Pane(userDat, standardScript()) {}
-    Pane(const std::string& userDat, const std::string& script) {
-        static std::atomic<int> counter{0};
-        const std::string id = std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        socket_ = "zorb-e2e-" + id;
-        folder_ = fs::temp_directory_path() / ("zorb-e2e-" + id);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        if (!userDat.empty()) std::ofstream(folder_ / "USER.DAT", std::ios::binary) << userDat;
-        // Under sh, which, unlike bash, adds no report of a child's signal
-        // to the page the program leaves.
-        tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quoted(folder_.string()) + " " +
-             quoted("exec sh -c " + quoted(script)));
-        // The program's ESC must not wait on tmux's own escape delay.
-        tmux("set -g escape-time 10");
-        socketPath_ = tmux("display -p '#{socket_path}'");
-        if (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
-    }
-    ~Pane() {
-        tmux("kill-server");
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-        // tmux leaves its socket file behind.
-        if (!socketPath_.empty()) fs::remove(socketPath_, ignored);
-    }
-    Pane(const Pane&) = delete;
-    Pane& operator=(const Pane&) = delete;
-
-    static std::string programCommand() {
-        return "env -u NO_COLOR -u COLORTERM TERM=xterm-256color " + quoted(ZORB_BINARY);
-    }
-    static std::string standardScript() {
-        // The script's shell lives through a Ctrl-C meant for the program
-        // (a trap, not an ignore, which the program would inherit).
-        return "trap : INT; ulimit -c 0; stty -a > before.txt; "
-               "sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' " + programCommand() +
-               "; status=$?; stty -a > after.txt; echo $status > status.txt; printf 'exit=%s' $status; sleep 600";
-    }
-
-    std::string tmux(const std::string& arguments) const {
-        return capture("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").first;
-    }
-    std::vector<std::string> screen() const { return linesOf(tmux("capture-pane -p")); }
-    std::string row(int r) const {
-        const auto lines = screen();
-        return r >= 1 && static_cast<size_t>(r) <= lines.size() ? lines[static_cast<size_t>(r - 1)] : "";
-    }
-    void keys(const std::string& arguments) const { tmux("send-keys " + arguments); }
-    void text(const std::string& literal) const { tmux("send-keys -l " + quoted(literal)); }
-
-    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = 5000ms) const {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition()) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return condition();
-    }
-    bool waitForRow(int r, const std::string& prefix) const {
-        return waitFor([&] { return row(r).starts_with(prefix); });
-    }
-    bool waitForExit() const {
-        return waitFor([&] { return fs::exists(folder_ / "status.txt") && !readFile(folder_ / "status.txt").empty(); });
-    }
-
-    const fs::path& folder() const { return folder_; }
-    int pid() const { return std::stoi(readFile(folder_ / "pid.txt")); }
-    int status() const { return std::stoi(readFile(folder_ / "status.txt")); }
-    bool modeRestored() const { return readFile(folder_ / "before.txt") == readFile(folder_ / "after.txt"); }
-    std::string cursorVisible() const { return tmux("display -p '#{cursor_flag}'"); }
-
-private:
-    std::string socket_;
-    std::string socketPath_;
-    fs::path folder_;
-};
+using namespace zorb::e2e;
 
 const char* const kTitle = "THE ORBITRACE TIMING ORACLE";
 const std::string kSettings = "DL1ABC\r\nJO31NK\r\n05-05-1995\r\n";
@@ -152,9 +30,6 @@ long cpuTicks(int pid) {
     if (fields.size() < 15) return -1;
     return std::stol(fields[13]) + std::stol(fields[14]);
 }
-
-#define REQUIRE_TMUX() \
-    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed"
 
 TEST(TerminalEndToEnd, FirstStartShowsTheRegistrationPageAndWaitsWithoutSpinning) {
     REQUIRE_TMUX();
