@@ -162,10 +162,10 @@ TEST(TerminalEndToEnd, WithoutATerminalOrWithAnArgumentItEndsWithStatusTwo) {
         const auto [out, status] = capture(c.command + " 2>" + quoted(err.string()));
         EXPECT_EQ(status, 2) << c.name;
         const auto lines = linesOf(readFile(err));
+        fs::remove(err);  // before an assertion can end the test
         ASSERT_EQ(lines.size(), c.lines) << c.name;
         EXPECT_TRUE(lines[0].starts_with(c.message)) << c.name << ": " << lines[0];
     }
-    fs::remove(err);
 }
 
 }  // namespace
