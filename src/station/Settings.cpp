@@ -102,11 +102,15 @@ private:
 }
 
 std::string readWholeFile(const std::filesystem::path& file) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO in its place cannot hang the start-up;
+    // only a plain file holds settings.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT || errno == ENOTDIR) fail(FailureKind::FileNotFound);
         fail(FailureKind::PathFileAccessError);
     }
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) fail(FailureKind::PathFileAccessError);
     std::string data;
     char buffer[4096];
     for (;;) {

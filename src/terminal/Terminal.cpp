@@ -201,9 +201,18 @@ void TerminalPlatform::writeAll(const std::string& bytes) noexcept {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(output_, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += static_cast<size_t>(n);
-        else if (n < 0 && errno == EINTR) continue;
-        else return;  // the terminal is gone; nothing more to show
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Someone left the terminal non-blocking: wait until it takes more,
+            // or cells would be counted as shown that never reached it.
+            pollfd ready{output_, POLLOUT, 0};
+            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return;
+        } else {
+            return;  // the terminal is gone; nothing more to show
+        }
     }
 }
 

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/FailureNumber.hpp"
-
 #include <string>
 
 #include "shell/Console.hpp"
 #include "shell/Cp437.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Headless.hpp"
+#include "support/FailureNumber.hpp"
 
 namespace zorb {
 namespace {

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "support/FailureNumber.hpp"
-
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "shell/Failure.hpp"
 #include "shell/Numbers.hpp"
+#include "support/FailureNumber.hpp"
 
 namespace zorb {
 namespace {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "support/FailureNumber.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 
 #include "shell/Failure.hpp"
 #include "station/Settings.hpp"
+#include "support/FailureNumber.hpp"
 
 namespace zorb {
 namespace {
@@ -108,6 +107,13 @@ TEST_F(SettingsFileTest, ReadingRules) {
 TEST_F(SettingsFileTest, MissingFileIsFileNotFoundAndAFolderIsAnAccessError) {
     EXPECT_EQ(failureNumber([&] { loadSettings(file); }), 53);
     fs::create_directory(file);
+    EXPECT_EQ(failureNumber([&] { loadSettings(file); }), 75);
+}
+
+// A FIFO in place of the file would block the start-up for good; it is an
+// access error like any other file that is not a plain one.
+TEST_F(SettingsFileTest, FifoInPlaceOfTheFileIsAnAccessErrorNotAHang) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
     EXPECT_EQ(failureNumber([&] { loadSettings(file); }), 75);
 }
 

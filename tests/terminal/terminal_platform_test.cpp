@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -161,6 +163,37 @@ TEST(TerminalPlatform, SmallTerminalHoldsKeysUntilEnlarged) {
     EXPECT_TRUE(redraw.starts_with("\x1b[0m\x1b[H\x1b[2J")) << "the page is drawn anew";
     EXPECT_NE(redraw.find("\x1b[24H"), std::string::npos);
     EXPECT_EQ(redraw.find("\x1b[25H"), std::string::npos);
+}
+
+// A terminal left non-blocking by someone else still gets every frame whole:
+// the writer waits for room instead of dropping what does not fit.
+TEST(TerminalPlatform, NonBlockingTerminalStillGetsEveryFrame) {
+    Pty pty(25, 80);
+    ASSERT_TRUE(pty.open());
+    TerminalPlatform platform(pty.slave(), pty.slave(), kColourTerminal);
+    pty.drain();
+    ::fcntl(pty.slave(), F_SETFL, ::fcntl(pty.slave(), F_GETFL) | O_NONBLOCK);
+
+    std::string received;
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the buffer fill up first
+        // Read until the output has been quiet for half a second (at most 10 s).
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        for (int quiet = 0; quiet < 25 && Clock::now() < deadline;) {
+            const std::string part = pty.drain();
+            quiet = part.empty() ? quiet + 1 : 0;
+            received += part;
+        }
+    });
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    for (char letter : letters) {
+        Page page = bluePage();
+        for (Cell& c : page.cells) c.ch = static_cast<std::uint8_t>(letter);
+        platform.present(Frame{page, 1, 1, false});
+    }
+    reader.join();
+    const auto last = std::count(received.begin(), received.end(), letters.back());
+    EXPECT_GE(last, 80 * 25) << "the last frame arrived in full";
 }
 
 TEST(TerminalPlatform, BeepRingsAndReturnsAfterItsTime) {
