@@ -4,6 +4,7 @@
 #include <string>
 
 #include "catalogue/Dates.hpp"
+#include "screens/Drawing.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
 #include "station/Settings.hpp"
@@ -13,12 +14,6 @@ namespace zorb {
 namespace {
 
 constexpr int kMonthColumn = 56;
-
-void printAt(Console& console, int row, int column, const std::string& text) {
-    console.locate(row, column);
-    console.print(text);
-    console.newLine();
-}
 
 // Month 1 to 12 for "A" to "L" in either case, else 0.
 int monthOfKey(const Key& key) {

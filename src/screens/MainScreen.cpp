@@ -6,6 +6,7 @@
 #include "catalogue/Dates.hpp"
 #include "predict/Predict.hpp"
 #include "screens/Banner.hpp"
+#include "screens/Drawing.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
 #include "shell/Numbers.hpp"
@@ -27,12 +28,6 @@ std::string repeated(const char* utf8, int count) {
     std::string line;
     for (int i = 0; i < count; ++i) line += one;
     return line;
-}
-
-void printAt(Console& console, int row, int column, const std::string& text) {
-    console.locate(row, column);
-    console.print(text);
-    console.newLine();
 }
 
 // Start column that centres a text in the 80 columns.

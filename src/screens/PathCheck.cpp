@@ -37,21 +37,22 @@ void drawWarningBox(Console& console) {
     console.beep();
 }
 
-void printAt(Console& console, int row, const std::string& text) {
+// The box texts start at column 46; numbers and words may follow on the row.
+void startBoxLine(Console& console, int row, const std::string& text) {
     console.locate(row, 46);
     console.print(text);
 }
 
 bool confirmShortPath(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
-    printAt(console, 13, "The distance between " + std::string(own) + " and");
-    printAt(console, 14, std::string(partner) + " is only");
+    startBoxLine(console, 13, "The distance between " + std::string(own) + " and");
+    startBoxLine(console, 14, std::string(partner) + " is only");
     console.printNumber(path.distance);
     console.print("kms and you");
-    printAt(console, 15, "need an elevation of");
+    startBoxLine(console, 15, "need an elevation of");
     console.printNumber(path.elevationDegrees);
     console.print("degrees.");
-    printAt(console, 16, "You better try a tropo sked, hi.");
-    printAt(console, 18, "Continue ? (Y/N)");
+    startBoxLine(console, 16, "You better try a tropo sked, hi.");
+    startBoxLine(console, 18, "Continue ? (Y/N)");
     console.setColor(7, 1);
     for (;;) {
         const Key key = console.waitKey();
@@ -61,13 +62,13 @@ bool confirmShortPath(Console& console, const PathGeometry& path, std::string_vi
 }
 
 bool refuseLongPath(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
-    printAt(console, 13, "The distance between " + std::string(own) + " and");
-    printAt(console, 14, std::string(partner) + " is");
+    startBoxLine(console, 13, "The distance between " + std::string(own) + " and");
+    startBoxLine(console, 14, std::string(partner) + " is");
     console.printNumber(path.distance);
     console.print("kms. This is too");
-    printAt(console, 15, "far for a meteorscatter test.");
-    printAt(console, 16, "Wait for Es or try via the moon.");
-    printAt(console, 18, "OK ?");
+    startBoxLine(console, 15, "far for a meteorscatter test.");
+    startBoxLine(console, 16, "Wait for Es or try via the moon.");
+    startBoxLine(console, 18, "OK ?");
     console.setColor(7, 1);
     console.waitKey();
     return false;
