@@ -230,7 +230,11 @@ public:
     // day: yyyy-mm-dd for a program that sees that date, empty for the real one.
     static std::string programEnvironment(const std::string& day = "") {
         std::string env = "env -u NO_COLOR -u COLORTERM TERM=xterm-256color";
-        if (!day.empty()) env += " " + fakeDayEnvironment(day);
+        if (!day.empty()) {
+            // Appended, not "literal" + string&&, which GCC 12 misreads at -O3.
+            env += ' ';
+            env += fakeDayEnvironment(day);
+        }
         return env;
     }
     static std::string programCommand() { return programEnvironment() + " " + quoted(ZORB_BINARY); }
