@@ -17,7 +17,7 @@
 #include "shell/Console.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Headless.hpp"
-#include "shell/Program.hpp"
+#include "program/Program.hpp"
 
 namespace zorb::fuzz {
 

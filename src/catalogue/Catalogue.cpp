@@ -54,11 +54,7 @@ const char* const kConstantTexts[kConstantCount] = {
     "45",       "90",       "135",      "180",
 };
 
-}  // namespace
-
 void loadBuiltInTables(ShowerCatalogue& catalogue, ConstantTable& constants) {
-    catalogue.clear();
-    constants.clear();
     std::string_view table = kCatalogueTable;
     int expected = 1;
     while (!table.empty()) {
@@ -78,6 +74,15 @@ void loadBuiltInTables(ShowerCatalogue& catalogue, ConstantTable& constants) {
     if (expected != kShowerCount + 1) throw std::logic_error("catalogue table incomplete");
     for (int slot = 1; slot <= kConstantCount; ++slot)
         constants.set(slot, std::strtof(kConstantTexts[slot - 1], nullptr));
+}
+
+}  // namespace
+
+StartupTables loadStartupTables() {
+    StartupTables tables;
+    tables.constants = computeMathConstants();
+    loadBuiltInTables(tables.catalogue, tables.table);
+    return tables;
 }
 
 }  // namespace zorb

@@ -1,10 +1,12 @@
 #pragma once
 // The built-in shower catalogue (232 fixed-column text records) and the
-// constant table (20 numbers), filled by loadBuiltInTables at every start.
+// constant table (20 numbers), filled by loadStartupTables at every start.
 
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "shell/MathConstants.hpp"
 
 namespace zorb {
 
@@ -63,6 +65,15 @@ private:
     std::array<float, kConstantCount + 1> slots_{};  // slot 0 unused
 };
 
-void loadBuiltInTables(ShowerCatalogue& catalogue, ConstantTable& constants);
+// The three tables the start-up builds.
+struct StartupTables {
+    MathConstants constants;
+    ShowerCatalogue catalogue;
+    ConstantTable table;
+};
+
+// The one loader: freshly filled tables on every call, so a restart reads
+// the data again.
+StartupTables loadStartupTables();
 
 }  // namespace zorb

@@ -221,7 +221,7 @@ int runPlan(const std::vector<std::string>& arguments, std::ostream& out, const 
     const std::string* formatText = options.get("--format");
     const Format format = formatText ? checkedFormat(*formatText) : Format::Text;
 
-    const Engine engine = loadEngine();
+    const Engine engine = loadStartupTables();
     const int position = shower ? resolveShower(*shower, engine.catalogue) : 0;
     const std::optional<int> monthNumber = month ? std::optional<int>(checkedMonth(*month)) : std::nullopt;
     const std::string* dateOption = options.get("--date");

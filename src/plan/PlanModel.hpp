@@ -10,35 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/CivilDate.hpp"
 #include "catalogue/Catalogue.hpp"
 #include "predict/Predict.hpp"
 #include "shell/MathConstants.hpp"
 
 namespace zorb::plan {
-
-// Civil date of the proleptic Gregorian calendar.
-struct CivilDate {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-};
-
-bool isValidDate(const CivilDate& date);
-std::string isoDate(const CivilDate& date);  // YYYY-MM-DD
-// The DateText (mm-dd-yyyy) the engine reads "today" from.
-std::string dateText(const CivilDate& date);
-
-// Wall-clock time in the zone of TZ for one UTC hour.
-struct LocalTime {
-    CivilDate date;
-    int hour = 0;
-    int minute = 0;
-    std::string zone;    // abbreviation, e.g. CET
-    std::string offset;  // +01:00
-};
-
-// hour may be 24: midnight at the end of the day.
-LocalTime localTimeOf(const CivilDate& utcDate, int hour);
 
 inline constexpr int kHours = 25;     // 0 to 24 UTC
 inline constexpr int kDirections = 5;  // NE/SW, E/W, NW/SE, N/S, path
@@ -81,14 +58,8 @@ struct ShowerPlan {
     int bestValue = 0;
 };
 
-// Everything the computation needs, loaded once.
-struct Engine {
-    MathConstants constants;
-    ShowerCatalogue catalogue;
-    ConstantTable table;
-};
-
-Engine loadEngine();
+// Everything the computation needs, loaded once per run.
+using Engine = StartupTables;
 
 // Raises RuntimeFailure where the engine does (coincident or antipodal ends).
 PathPlan planPath(const Engine& engine, const std::string& own, const std::string& partner);

@@ -13,10 +13,10 @@
 namespace zorb::testing {
 
 struct Engine {
-    MathConstants k = computeMathConstants();
-    ShowerCatalogue catalogue;
-    ConstantTable table;
-    Engine() { loadBuiltInTables(catalogue, table); }
+    StartupTables tables = loadStartupTables();
+    const MathConstants& k = tables.constants;
+    const ShowerCatalogue& catalogue = tables.catalogue;
+    const ConstantTable& table = tables.table;
 };
 
 inline const Engine& engine() {

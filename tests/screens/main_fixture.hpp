@@ -10,7 +10,7 @@
 #include "screens/Screens.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Headless.hpp"
-#include "shell/ProgramState.hpp"
+#include "screens/ProgramState.hpp"
 #include "../support/HeadlessRun.hpp"
 
 namespace zorb::testing {

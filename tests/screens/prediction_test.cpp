@@ -189,8 +189,7 @@ TEST(PredictionScreen, WaitingNoticeStandsOverTheListWhileTheProfileIsComputed) 
     console.clear();
     ProgramState state;
     Context ctx{console, platform, state, "USER.DAT"};
-    state.constants = computeMathConstants();
-    loadBuiltInTables(state.catalogue, state.table);
+    static_cast<StartupTables&>(state) = loadStartupTables();
     state.settings = StationSettings{"NOCALL", "JO40AB", "01-01-1996"};
     state.work.ownPosition = locatorToPosition("JO40AB");
     state.work.selected = state.catalogue.at(1);

@@ -11,7 +11,7 @@
 #include "screens/Screens.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Headless.hpp"
-#include "shell/ProgramState.hpp"
+#include "screens/ProgramState.hpp"
 
 namespace zorb::testing {
 
@@ -23,8 +23,7 @@ public:
         : platform(std::move(today)), console(platform), ctx{console, platform, state, "USER.DAT"} {
         console.setColor(7, 1);
         console.clear();
-        state.constants = computeMathConstants();
-        loadBuiltInTables(state.catalogue, state.table);
+        static_cast<StartupTables&>(state) = loadStartupTables();
         state.settings = StationSettings{"NOCALL", ownLocator, "01-01-1996"};
         state.work.ownPosition = locatorToPosition(ownLocator);
     }

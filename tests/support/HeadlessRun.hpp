@@ -15,7 +15,7 @@
 
 #include "shell/Console.hpp"
 #include "shell/Headless.hpp"
-#include "shell/Program.hpp"
+#include "program/Program.hpp"
 
 namespace zorb::testing {
 
