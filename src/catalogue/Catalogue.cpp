@@ -24,6 +24,16 @@ double ShowerRecord::columnValue(int first, int width) const {
     return negative ? -value : value;
 }
 
+std::string ShowerRecord::activityText() const {
+    return columnText(13, 2) + "." + columnText(15, 2) + ".-" + columnText(18, 2) + "." + columnText(20, 2) + ".";
+}
+
+std::string ShowerRecord::peakText() const {
+    return knownPeak() ? columnText(23, 2) + "." + columnText(25, 2) + "." : std::string{};
+}
+
+std::string ShowerRecord::rateText() const { return variableRate() ? "var" : columnText(9, 3); }
+
 const ShowerRecord& ShowerCatalogue::at(int position) const {
     if (position < 1 || position > kShowerCount) throw std::out_of_range("catalogue position");
     return records_[static_cast<size_t>(position)];

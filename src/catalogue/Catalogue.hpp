@@ -35,6 +35,13 @@ public:
     double peak() const { return columnValue(23, 4); }  // 0: no known maximum
     std::string name() const { return columnText(28, 99); }
 
+    // The record as the pages show it.
+    bool knownPeak() const { return peak() != 0; }
+    bool variableRate() const { return rate() == 0; }
+    std::string activityText() const;  // "dd.mm.-dd.mm." from the start and end columns
+    std::string peakText() const;      // "dd.mm." of the maximum; empty when none is known
+    std::string rateText() const;      // the three rate columns, "var" for a variable rate
+
 private:
     std::string text_;
 };

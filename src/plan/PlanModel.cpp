@@ -22,18 +22,10 @@ PathPlan planPath(const Engine& engine, const std::string& own, const std::strin
     path.partner = partner;
     path.geometry = computePathGeometry(locatorToPosition(own), locatorToPosition(partner), engine.constants);
     const int distance = whole(path.geometry.distance);
-    path.verdict = distance < kShortestPath  ? RangeVerdict::Short
-                   : distance > kLongestPath ? RangeVerdict::TooFar
-                                             : RangeVerdict::Accepted;
+    path.verdict = rangeVerdict(path.geometry.distance);
     for (int limit : {kShortestPath, kLongestPath})
         if (std::abs(distance - limit) <= kNearLimit) path.nearLimit = limit;
     return path;
-}
-
-int listPage(double rate) {
-    if (rate >= 10) return 1;
-    if (rate >= 5) return 2;
-    return 3;
 }
 
 ShowerPlan planShower(const Engine& engine, const PathPlan& path, int position, const CivilDate& today) {
@@ -73,21 +65,6 @@ ShowerPlan planShower(const Engine& engine, const PathPlan& path, int position, 
         plan.hours.push_back(row);
     }
     return plan;
-}
-
-std::vector<MonthEntry> showersOfMonth(const ShowerCatalogue& catalogue, int month) {
-    std::vector<MonthEntry> entries;
-    for (int page = 1; page <= 3; ++page) {
-        int onPage = 0;
-        for (int position = 1; position <= kShowerCount; ++position) {
-            const ShowerRecord& r = catalogue.at(position);
-            const bool listed = r.startMonth() == month || r.endMonth() == month || r.peakMonth() == month;
-            if (!listed || listPage(r.rate()) != page) continue;
-            ++onPage;
-            entries.push_back({position, page, onPage <= 16});
-        }
-    }
-    return entries;
 }
 
 }  // namespace zorb::plan

@@ -12,6 +12,7 @@
 
 #include "base/CivilDate.hpp"
 #include "catalogue/Catalogue.hpp"
+#include "catalogue/MonthlyList.hpp"
 #include "predict/Predict.hpp"
 #include "shell/MathConstants.hpp"
 
@@ -31,18 +32,14 @@ struct HourRow {
     bool radiantUpAtMidpointOnly = false;
 };
 
-enum class RangeVerdict { Short, Accepted, TooFar };
-
-inline constexpr int kShortestPath = 500;   // km; the interactive program asks below
-inline constexpr int kLongestPath = 2500;   // km; it refuses above
-inline constexpr int kNearLimit = 10;       // km either side of a limit
+inline constexpr int kNearLimit = 10;  // km either side of a range limit
 
 struct PathPlan {
     std::string own;
     std::string partner;
     PathGeometry geometry;
     RangeVerdict verdict = RangeVerdict::Accepted;
-    std::optional<int> nearLimit;  // 500 or 2500
+    std::optional<int> nearLimit;  // kShortestPath or kLongestPath
 };
 
 struct ShowerPlan {
@@ -67,16 +64,5 @@ PathPlan planPath(const Engine& engine, const std::string& own, const std::strin
 // today: the planning date. Raises RuntimeFailure where the engine does.
 ShowerPlan planShower(const Engine& engine, const PathPlan& path, int position, const CivilDate& today);
 
-// Page 1 to 3 of the monthly list for a rate.
-int listPage(double rate);
-
-// The showers the monthly list shows for month m, page by page, each page in
-// catalogue order; the ones beyond a page's 16 rows are marked.
-struct MonthEntry {
-    int position = 0;
-    int page = 0;
-    bool selectable = true;
-};
-std::vector<MonthEntry> showersOfMonth(const ShowerCatalogue& catalogue, int month);
 
 }  // namespace zorb::plan

@@ -11,9 +11,6 @@ namespace zorb {
 
 namespace {
 
-constexpr float kShortestPath = 500;
-constexpr float kLongestPath = 2500;
-
 // The box's joints meet the column separators of the shower table below it.
 void drawWarningBox(Console& console) {
     console.beep();
@@ -78,9 +75,10 @@ bool refuseLongPath(Console& console, const PathGeometry& path, std::string_view
 
 bool confirmPathRange(Console& console, const PathGeometry& path, std::string_view ownLocator,
                       std::string_view partnerLocator) {
-    if (path.distance >= kShortestPath && path.distance <= kLongestPath) return true;
+    const RangeVerdict verdict = rangeVerdict(path.distance);
+    if (verdict == RangeVerdict::Accepted) return true;
     drawWarningBox(console);
-    if (path.distance < kShortestPath) return confirmShortPath(console, path, ownLocator, partnerLocator);
+    if (verdict == RangeVerdict::Short) return confirmShortPath(console, path, ownLocator, partnerLocator);
     return refuseLongPath(console, path, ownLocator, partnerLocator);
 }
 

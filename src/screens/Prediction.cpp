@@ -2,6 +2,7 @@
 // the 25 hourly ratings for one direction, switched by the keys 1 to 5.
 #include <string>
 
+#include "predict/Sentences.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
 #include "shell/Failure.hpp"
@@ -53,39 +54,20 @@ void drawFrame(Console& console, std::string_view partner) {
     console.print("2 < NE/SW     3 < E/W     4 < NW/SE     5 < N/S     Q < Quit");
 }
 
-void drawShowerLines(Console& console, const ShowerRecord& r) {
-    console.locate(3, 3);
-    console.print("The  ");
-    console.print(leftText(r.name(), kNameWidth));
-    console.print("  meteor shower is active from ");
-    console.print(r.columnText(13, 2) + "." + r.columnText(15, 2) + ".-" + r.columnText(18, 2) + "." +
-                  r.columnText(20, 2) + ".");
+// Each piece as one print, so a piece that does not fit moves as it did.
+void printSentence(Console& console, int row, const Sentence& sentence) {
+    console.locate(row, 3);
+    for (const std::string& piece : sentence) console.print(piece);
+}
 
-    console.locate(4, 3);
-    const std::string rate = r.columnText(9, 3);
-    if (r.peak() == 0) {
-        console.print("No infos about the maximum available. ");
-        if (r.rate() == 0) console.print("The visuable rate is variable.");
-        else console.print("The visuable rate is " + rate + " per hour.");
-    } else {
-        console.print("The maximum will be around " + r.columnText(23, 2) + "." + r.columnText(25, 2) + ".");
-        if (r.rate() == 0) console.print(" and the visuable rate is variable.");
-        else console.print(" and the visuable rate is " + rate + " per hour.");
-    }
+void drawShowerLines(Console& console, const ShowerRecord& r) {
+    printSentence(console, 3, activitySentence(r, leftText(r.name(), kNameWidth)));
+    printSentence(console, 4, peakAndRateSentence(r));
 }
 
 void drawPathLines(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
-    console.locate(5, 3);
-    console.print("Distance between " + std::string(own) + " and " + std::string(partner) + " is");
-    console.printNumber(path.distance);
-    console.print("kms");
-    console.print(" and the QTF is");
-    console.printNumber(path.bearingDegrees);
-    console.print("degrees.");
-    console.locate(6, 3);
-    console.print("You need an antenna elevation of");
-    console.printNumber(path.elevationDegrees);
-    console.print("degrees.");
+    printSentence(console, 5, distanceSentence(path, own, partner));
+    printSentence(console, 6, elevationSentence(path));
 }
 
 struct ChartTitle {

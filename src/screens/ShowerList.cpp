@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/Dates.hpp"
+#include "catalogue/MonthlyList.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
 #include "shell/Failure.hpp"
@@ -14,27 +15,7 @@ namespace zorb {
 
 namespace {
 
-constexpr int kRowsPerPage = 16;
 constexpr int kNameWidth = 22;
-
-struct ShowerPage {
-    double lowestRate;
-    double highestRate;
-    const char* label;
-};
-
-constexpr ShowerPage kPages[4] = {
-    {0, 0, ""},
-    {10, 999, "Page 1 of 3"},
-    {5, 9, "Page 2 of 3"},
-    {0, 4, "Page 3 of 3"},
-};
-
-bool listed(const ShowerRecord& record, int month, const ShowerPage& page) {
-    const bool inMonth = record.startMonth() == month || record.endMonth() == month || record.peakMonth() == month;
-    const double rate = record.rate();
-    return inMonth && rate >= page.lowestRate && rate <= page.highestRate;
-}
 
 std::string listName(const ShowerRecord& record) { return leftText(record.name(), kNameWidth); }
 
@@ -45,12 +26,9 @@ std::string rowLine(const ShowerRecord& r, int k) {
     std::string line = cp437("│ ");
     line += static_cast<char>(64 + k);
     line += cp437(" > │ ") + name + cp437("│ ");
-    line += r.columnText(13, 2) + "." + r.columnText(15, 2) + ".-" + r.columnText(18, 2) + "." + r.columnText(20, 2);
-    line += cp437(". │ ");
-    if (r.peak() != 0) line += r.columnText(23, 2) + "." + r.columnText(25, 2) + cp437(". │ ");
-    else line += cp437("   -   │ ");
-    if (r.rate() != 0) line += r.columnText(9, 3) + cp437(" │");
-    else line += cp437("var │");
+    line += r.activityText() + cp437(" │ ");
+    line += (r.knownPeak() ? r.peakText() : std::string("   -  ")) + cp437(" │ ");
+    line += r.rateText() + cp437(" │");
     return line;
 }
 
@@ -75,8 +53,6 @@ void drawFrame(Console& console) {
 int buildPage(Context& ctx, int month, int p) {
     Console& console = ctx.console;
     ScreenWork& work = ctx.state.work;
-    const ShowerPage& page = kPages[p];
-    int matches = 0;
     console.clear();
 
     console.setColor(0, 7);
@@ -90,19 +66,20 @@ int buildPage(Context& ctx, int month, int p) {
     console.setColor(7, 1);
     drawFrame(console);
 
-    // Matches past the sixteenth are counted but cannot be chosen here.
-    for (int position = 1; position <= kShowerCount; ++position) {
-        const ShowerRecord& record = ctx.state.catalogue.at(position);
-        if (!listed(record, month, page)) continue;
-        ++matches;
-        if (matches > kRowsPerPage) continue;
-        work.selection[static_cast<size_t>(matches)] = record;
-        console.locate(4 + matches, 1);
-        console.print(rowLine(record, matches));
+    // Entries past the page's rows are not shown and cannot be chosen here.
+    int count = 0;
+    for (const MonthlyEntry& entry : monthlyList(ctx.state.catalogue, month)) {
+        if (entry.page != p || !entry.shown) continue;
+        const ShowerRecord& record = ctx.state.catalogue.at(entry.position);
+        count = entry.row;
+        work.selection[static_cast<size_t>(count)] = record;
+        console.locate(4 + count, 1);
+        console.print(rowLine(record, count));
     }
 
     console.locate(22, 1);
-    console.print(cp437("│ ") + page.label + std::string(38, ' ') + cp437("ESC = End │"));
+    console.print(cp437("│ ") + "Page " + std::to_string(p) + " of " + std::to_string(kListPages) +
+                  std::string(38, ' ') + cp437("ESC = End │"));
 
     console.locate(5, 65);
     console.print("Press ENTER for");
@@ -113,7 +90,6 @@ int buildPage(Context& ctx, int month, int p) {
     console.locate(8, 65);
     console.print("select a shower");
 
-    const int count = matches < kRowsPerPage ? matches : kRowsPerPage;
     work.selectionCount = count;
     console.locate(9, 69);
     // An empty page cannot happen with the built-in catalogue; say so plainly
@@ -144,7 +120,7 @@ Next runShowerList(Context& ctx, int month) {
         const Key key = console.waitKey();
         if (key == kEscape) throw RestartRequest{};
         if (key == kEnter) {
-            page = page % 3 + 1;
+            page = page % kListPages + 1;
             count = buildPage(ctx, month, page);
             continue;
         }

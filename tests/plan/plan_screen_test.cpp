@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "../support/HeadlessRun.hpp"
 #include "PlanRun.hpp"
+#include "screens/road_rig.hpp"
 
 namespace zorb::testing {
 namespace {
@@ -60,6 +65,36 @@ TEST(PlanAndScreen, SentencesMatchThePredictionScreen) {
             int height = 0;
             for (int r = 18; r >= 9 && screen.row(r, 3 * hour + 4, 3 * hour + 4) == "█"; --r) ++height;
             EXPECT_EQ(height, (path + 5) / 10) << "hour " << hour << ", path value " << path;
+        }
+    }
+}
+
+// Every month, every page: the rows the list screen offers are the rows
+// zorb plan --month marks as pickable on that page, in the same order, and
+// the ones it marks with "*" are exactly those past the screen's 16 rows.
+TEST(PlanAndScreen, MonthPlanListsWhatTheListScreenShows) {
+    for (int month = 1; month <= 12; ++month) {
+        const PlanRun run = runZorb({"plan", "--own", "JO40AB", "--partner", "KP20AA", "--month",
+                                     std::to_string(month), "--date", "1996-03-01"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto lines = run.outLines();
+        const auto head =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Page  No.", 0) == 0; });
+        ASSERT_NE(head, lines.end()) << run.out;
+        std::map<int, std::vector<int>> pickable, beyond;  // by page
+        for (auto it = head + 1; it != lines.end() && !it->empty(); ++it) {
+            const int page = std::stoi(it->substr(0, 4));
+            const int position = std::stoi(it->substr(5, 4));
+            ((*it)[4] == '*' ? beyond : pickable)[page].push_back(position);
+        }
+        for (int page = 1; page <= 3; ++page) {
+            RoadRig rig;
+            rig.keys(std::vector<Key>(static_cast<size_t>(page - 1), kEnter));
+            ASSERT_EQ(rig.showList(month), Outcome::WaitingForKey);
+            EXPECT_EQ(rig.listedPositions(), pickable[page]) << "month " << month << ", page " << page;
+            if (!beyond[page].empty()) {
+                EXPECT_EQ(pickable[page].size(), 16u) << "month " << month << ", page " << page;
+            }
         }
     }
 }
