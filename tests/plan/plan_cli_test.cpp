@@ -9,7 +9,7 @@
 
 #include "PlanRun.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 TEST(PlanCommandLine, NoArgumentsLeaveItToTheInteractiveProgram) {
@@ -215,4 +215,4 @@ TEST(PlanCommandLine, TheAntipodeIsPlannedAsTooFar) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -14,7 +14,7 @@
 #include "plan/PlanModel.hpp"
 #include "plan/PlanOutput.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 // A small strict JSON reader: enough to prove the output parses and to walk
@@ -545,4 +545,4 @@ TEST(PlanLocalTime, ClockChangesOnThePredictionDate) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -10,7 +10,7 @@
 #include "PlanRun.hpp"
 #include "screens/road_rig.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 std::string trimmed(std::string text) {
@@ -100,4 +100,4 @@ TEST(PlanAndScreen, MonthPlanListsWhatTheListScreenShows) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

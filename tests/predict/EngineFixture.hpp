@@ -10,7 +10,7 @@
 #include "shell/MathConstants.hpp"
 #include "support/FailureNumber.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 struct Engine {
     StartupTables tables = loadStartupTables();
@@ -26,4 +26,4 @@ inline const Engine& engine() {
 
 inline double degrees(float radians) { return radians * 180.0 / M_PI; }
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -5,7 +5,7 @@
 #include "main_fixture.hpp"
 #include "../support/Golden.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 TEST(Calendar, PageOverTheMainScreen) {
@@ -96,4 +96,4 @@ TEST(Calendar, ReturnWithoutSettingsFileLeadsToRegistration) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -13,7 +13,7 @@
 #include "screens/ProgramState.hpp"
 #include "../support/HeadlessRun.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 inline std::string userDat(const std::string& callsign, const std::string& locator, const std::string& date) {
     return callsign + "\r\n" + locator + "\r\n" + date + "\r\n";
@@ -45,4 +45,4 @@ struct ScreenBench {
     Context ctx;
 };
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -9,7 +9,7 @@
 #include "shell/Cp437.hpp"
 #include "../support/Golden.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 const std::string kNocall = userDat("NOCALL", "FN31PR", "01-01-1996");
@@ -282,4 +282,4 @@ TEST(Banner, GlyphsFollowTheLetterStyle) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -9,7 +9,7 @@
 #include "road_rig.hpp"
 #include "shell/Cp437.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 constexpr unsigned char kBlock = 219, kShade = 176;
@@ -213,4 +213,4 @@ TEST(PredictionScreen, WaitingNoticeStandsOverTheListWhileTheProfileIsComputed) 
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

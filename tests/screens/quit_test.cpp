@@ -5,7 +5,7 @@
 #include "station/Settings.hpp"
 #include "../support/Golden.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 TEST(Quit, FarewellPage) {
@@ -54,4 +54,4 @@ TEST(Quit, FailedSaveLeadsToRegistration) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

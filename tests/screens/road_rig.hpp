@@ -13,7 +13,7 @@
 #include "shell/Headless.hpp"
 #include "screens/ProgramState.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 enum class Outcome { Returned, Restarted, WaitingForKey };
 
@@ -99,4 +99,4 @@ inline bool cellsAre(const Console& console, int row, int first, int last, std::
     return true;
 }
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -9,7 +9,7 @@
 #include "support/Golden.hpp"
 #include "support/HeadlessRun.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 const char* const kSettings = "NOCALL\r\nJO40AB\r\n01-01-1996\r\n";
@@ -121,4 +121,4 @@ TEST(Road, AntipodeIsRefusedAsTooFar) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -9,7 +9,7 @@
 namespace zorb {
 namespace {
 
-using testing::HeadlessRun;
+using test::HeadlessRun;
 
 const std::string kSettings = "DL1ABC\r\nJO40AB\r\n12-24-1995\r\n";
 

@@ -13,7 +13,7 @@
 namespace zorb {
 namespace {
 
-using testing::HeadlessRun;
+using test::HeadlessRun;
 
 bool showsRegistration(const HeadlessRun& run) {
     return run.text().find("Hit any key to continue") != std::string::npos ||
@@ -28,7 +28,7 @@ TEST(Registration, PageAfterTheFirstKey) {
     EXPECT_EQ(run.row(15), std::string(80, ' '));
     EXPECT_EQ(run.row(13, 6, 34), "Please enter your callsign: █");
     EXPECT_EQ(run.page().at(13, 34).attr, makeAttribute(0, 1, true));
-    testing::expectGoldenPage(run.page(), "registration");
+    test::expectGoldenPage(run.page(), "registration");
 }
 
 TEST(Registration, PromptWaitsForAKey) {

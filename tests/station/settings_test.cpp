@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::failureNumber;
+using test::failureNumber;
 
 class SettingsFileTest : public ::testing::Test {
 protected:

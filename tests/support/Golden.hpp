@@ -11,7 +11,7 @@
 
 #include "shell/Headless.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 inline std::string goldenPicture(const Page& page) { return pageText(page) + "\n" + pageAttributes(page); }
 
@@ -31,4 +31,4 @@ inline void expectGoldenPage(const Page& page, const std::string& name) {
     EXPECT_EQ(expected.str(), actual) << "page differs from " << path;
 }
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -17,7 +17,7 @@
 #include "shell/Headless.hpp"
 #include "program/Program.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 class HeadlessRun {
 public:
@@ -83,4 +83,4 @@ private:
     std::filesystem::path folder_;
 };
 
-}  // namespace zorb::testing
+}  // namespace zorb::test
