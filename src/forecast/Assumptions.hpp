@@ -7,6 +7,76 @@ namespace zorb::forecast::assumption {
 
 // ---- Geometry and radio ----------------------------------------------
 
+// Spread of the reflection layer: a Gaussian in height about h0 with this
+// standard deviation, km. Radar echo heights at VHF spread over about
+// 15 km at half maximum (Steel & Elford 1991), i.e. about 6 km as a
+// standard deviation, the spread the physics notes recommend.
+inline constexpr double kLayerSigmaKm = 6.0;
+
+// Lowest and highest layer height accepted as an explicit override, km.
+inline constexpr double kLayerMinHeightKm = 70.0;
+inline constexpr double kLayerMaxHeightKm = 130.0;
+
+// The standard station that turns the radio threshold into counts: 400 W,
+// 14 dBi at both ends, -130 dBm at the receiver (the link-budget defaults
+// of YA-MS quoted in the physics notes), sin^2(alpha) = 1 (horizontal
+// polarisation near the path). Antenna gains are constant in every
+// direction (no pattern).
+inline constexpr double kStandardTransmitPowerW = 400.0;
+inline constexpr double kStandardAntennaGainDbi = 14.0;
+inline constexpr double kStandardThresholdDbm = -130.0;
+
+// Visual collecting area that turns a ZHR into a flux through a plane
+// normal to the radiant: ZHR / 37200 km^2 per hour for meteors to +6.5
+// (the effective area usually quoted from Koschack & Rendtel 1990, WGN 18,
+// not checked against the paper here; its r dependence is left out). It
+// fixes only the absolute echo rate, not any ratio.
+inline constexpr double kVisualCollectingAreaKm2 = 37200.0;
+
+// Longest path the forecast accepts for one hop, km: sporadic hot spots
+// merge and vanish near 2300 km (OZ1RH, retelling Hines 1956).
+inline constexpr double kSingleHopLimitKm = 2300.0;
+
+// Response-table resolution: radiant azimuth and elevation nodes (the
+// 2.5 deg elevation step of the usual planner grid, azimuth halved), layer
+// points every 10 km, trail directions every 1 deg around each point's
+// circle, 5 Gauss-Hermite height nodes. Halving every step changes a level
+// by a few per cent (tested).
+inline constexpr double kTableAzimuthStepDeg = 2.5;
+inline constexpr double kTableElevationStepDeg = 2.5;
+inline constexpr double kTableLowestElevationDeg = -15.0;
+inline constexpr double kTableGridStepKm = 10.0;
+inline constexpr double kTableCircleStepDeg = 1.0;
+inline constexpr int kTableHeightNodes = 5;
+
+// Mass indices at which the tables are computed; a source's own s is
+// served by interpolation of log(weight) between them (checked against a
+// direct computation). They span the showers' 1 + 2.5 log10 r for r = 1.8
+// to 3.6 and the sporadic 2.1.
+inline constexpr double kTableMassIndices[] = {1.5, 1.8, 2.1, 2.4};
+
+// Headings, elevations and ping lengths are means weighted at this one
+// mass index (the sporadic value): between s = 1.8 and 2.4 they move by a
+// fraction of a degree, far less than an antenna's beam.
+inline constexpr double kMomentMassIndex = 2.1;
+
+// Below this echo rate the level is "none", echoes per hour (a level of
+// -60 dB); keeps interpolation crumbs at a table's edge from reading as a
+// level.
+inline constexpr double kNoneBelowEchoesPerHour = 1e-6;
+
+// A level is poor when the sources give less than a tenth (-10 dB) of
+// what the same sources would give with each radiant at the path's best
+// direction: a geometric verdict that holds on every path and band.
+inline constexpr double kPoorEfficiencyDb = -10.0;
+
+// Classifying a poor hour by the dominant source's radiant at the
+// midpoint: below the horizon under this elevation, near the zenith above
+// this one, along the path within this angle of the path's axis, degrees.
+inline constexpr double kReasonHorizonElevationDeg = 0.0;
+inline constexpr double kReasonZenithElevationDeg = 70.0;
+inline constexpr double kReasonAlongPathDeg = 25.0;
+
 // ---- Sources and activity --------------------------------------------
 
 // Scale anchor between the sporadic background and the showers: the six
