@@ -37,17 +37,21 @@ inline constexpr double kVisualCollectingAreaKm2 = 37200.0;
 // merge and vanish near 2300 km (OZ1RH, retelling Hines 1956).
 inline constexpr double kSingleHopLimitKm = 2300.0;
 
-// Response-table resolution: radiant azimuth and elevation nodes (the
-// 2.5 deg elevation step of the usual planner grid, azimuth halved), layer
-// points every 10 km, trail directions every 1 deg around each point's
-// circle, 5 Gauss-Hermite height nodes. Halving every step changes a level
-// by a few per cent (tested).
+// Response-table resolution: radiant nodes every 2.5 deg in azimuth and
+// elevation (the usual planner grid, azimuth halved); layer cells of 15 km,
+// split across the path wherever the spheroid normal swings by more than
+// 0.7 deg within one (near the great circle it turns by up to half a
+// degree per km); trail directions every 2 deg around each point's
+// circle; 3 Gauss-Hermite height nodes. Against a direct enumeration of
+// trail lines this agrees within 3 per cent at 50 to 432 MHz, and halving
+// every step changes a level by a few per cent at most (both tested).
 inline constexpr double kTableAzimuthStepDeg = 2.5;
 inline constexpr double kTableElevationStepDeg = 2.5;
 inline constexpr double kTableLowestElevationDeg = -15.0;
-inline constexpr double kTableGridStepKm = 10.0;
-inline constexpr double kTableCircleStepDeg = 1.0;
-inline constexpr int kTableHeightNodes = 5;
+inline constexpr double kTableGridStepKm = 15.0;
+inline constexpr double kTableCircleStepDeg = 2.0;
+inline constexpr int kTableHeightNodes = 3;
+inline constexpr double kTableNormalStepDeg = 0.7;
 
 // Mass indices at which the tables are computed; a source's own s is
 // served by interpolation of log(weight) between them (checked against a
@@ -65,10 +69,13 @@ inline constexpr double kMomentMassIndex = 2.1;
 // level.
 inline constexpr double kNoneBelowEchoesPerHour = 1e-6;
 
-// A level is poor when the sources give less than a tenth (-10 dB) of
+// A level is poor when the sources give less than a thirtieth (-15 dB) of
 // what the same sources would give with each radiant at the path's best
-// direction: a geometric verdict that holds on every path and band.
-inline constexpr double kPoorEfficiencyDb = -10.0;
+// direction: a geometric verdict that holds on every path and band. The
+// published Hamburg-Barcelona case calls 07 and 09 UTC workable; this model
+// puts them 14 and 12 dB below the best placement, so -10 dB would be too
+// strict.
+inline constexpr double kPoorEfficiencyDb = -15.0;
 
 // Classifying a poor hour by the dominant source's radiant at the
 // midpoint: below the horizon under this elevation, near the zenith above
