@@ -36,6 +36,20 @@ std::optional<double> higher(std::optional<double> a, std::optional<double> b) {
 // Echoes per hour per unit of ZHR-equivalent and m^2 of table weight.
 double fluxScale() { return 1.0 / (assumption::kVisualCollectingAreaKm2 * kM2PerKm2); }
 
+// The rotation from J2000 straight into the path frame: the frame's axes
+// as rows after the Earth's orientation.
+Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
+    Mat3 m;
+    const Vec3 axes[3] = {path.axisX, path.axisY, path.axisZ};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const Vec3 column{rotation.m[0][j], rotation.m[1][j], rotation.m[2][j]};
+            m.m[i][j] = dot(axes[i], column);
+        }
+    }
+    return m;
+}
+
 struct Totals {
     double rate = 0, low = 0, high = 0;
 };
@@ -45,10 +59,14 @@ struct Totals {
 Totals totalsThrough(const Path& path, const ResponseTable& table, const std::vector<Source>& sources,
                      const Mat3& rotation) {
     Totals t;
+    const Mat3 toFrame = celestialToPathFrame(path, rotation);
     for (const Source& s : sources) {
         double sum = 0;
         for (const RadiantSample& k : s.samples)
-            sum += k.share * table.at(toPathFrame(path, rotation * k.directionJ2000), s.massIndex).totalM2();
+        {
+            const auto r = table.sumsAt(toFrame * k.directionJ2000, s.massIndex);
+            sum += k.share * (r[0].weightM2 + r[1].weightM2);
+        }
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
@@ -137,6 +155,7 @@ std::size_t PathForecast::tableBytes() const {
 ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& sources, const Mat3& rotation) const {
     ForecastStep step;
     step.time = t;
+    step.sources.reserve(sources.size());
     if (beyondSingleHop_ || table_.empty()) {
         step.poor = true;
         step.reason = beyondSingleHop_ ? PoorReason::kBeyondSingleHop : PoorReason::kNoCommonVolume;
@@ -144,21 +163,23 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     }
 
     const double scale = fluxScale();
+    const Mat3 toFrame = celestialToPathFrame(path_, rotation);
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
     double best = 0, low = 0, high = 0, bestPotential = -1;
     for (const Source& s : sources) {
-        SourceContribution c;
+        step.sources.emplace_back();
+        SourceContribution& c = step.sources.back();
         c.code = s.code;
         c.name = s.name;
         c.sporadic = s.sporadic;
         c.strength = s.strength;
         double sum = 0, strongestSample = -1;
         for (const RadiantSample& k : s.samples) {
-            const Vec3 d = toPathFrame(path_, rotation * k.directionJ2000);
-            const Response r = table_.at(d, s.massIndex);
-            const double total = r.totalM2();
+            const Vec3 d = toFrame * k.directionJ2000;
+            const std::array<SideSums, 2> r = table_.sumsAt(d, s.massIndex);
+            const double total = r[0].weightM2 + r[1].weightM2;
             sum += k.share * total;
             if (k.share > strongestSample) {
                 strongestSample = k.share;
@@ -166,17 +187,17 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
             }
             const double w = s.strength * k.share * scale;
             for (int i = 0; i < 2; ++i) {
-                const SideResponse& sr = r.side[static_cast<std::size_t>(i)];
+                const SideSums& sr = r[static_cast<std::size_t>(i)];
                 const double x = w * sr.weightM2;
                 if (x <= 0) continue;
                 side[i] += x;
-                ownC[i] += x * std::cos(sr.fromOwn.azimuthDeg * kDegToRad);
-                ownS[i] += x * std::sin(sr.fromOwn.azimuthDeg * kDegToRad);
-                ownE[i] += x * sr.fromOwn.elevationDeg;
-                partC[i] += x * std::cos(sr.fromPartner.azimuthDeg * kDegToRad);
-                partS[i] += x * std::sin(sr.fromPartner.azimuthDeg * kDegToRad);
-                partE[i] += x * sr.fromPartner.elevationDeg;
-                ping[i] += x * sr.pingLengthS;
+                ownC[i] += x * sr.means[0];
+                ownS[i] += x * sr.means[1];
+                ownE[i] += x * sr.means[2];
+                partC[i] += x * sr.means[3];
+                partS[i] += x * sr.means[4];
+                partE[i] += x * sr.means[5];
+                ping[i] += x * sr.means[6];
             }
         }
         c.echoesPerHour = s.strength * sum * scale;
@@ -186,9 +207,8 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         best += potential;
         if (potential > bestPotential && s.strength > 0) {
             bestPotential = potential;
-            step.dominantSource = static_cast<int>(step.sources.size());
+            step.dominantSource = static_cast<int>(step.sources.size()) - 1;
         }
-        step.sources.push_back(std::move(c));
     }
     const double rate = side[0] + side[1];
     step.echoesPerHour = rate;
@@ -209,6 +229,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     if (rate > 0) step.pingLengthS = (ping[0] + ping[1]) / rate;
 
     if (best > 0 && rate > 0) step.efficiencyDb = 10.0 * std::log10(rate / best);
+    if (step.efficiencyDb && *step.efficiencyDb < assumption::kNoneBelowEfficiencyDb) step.levelDb.reset();
     if (step.dominantSource < 0) {
         step.poor = true;
         step.reason = PoorReason::kNoActiveSource;

@@ -37,6 +37,14 @@ struct SideResponse {
 
 enum Side : int { kSideA = 0, kSideB = 1 };  // A: left seen from the own station
 
+// The same, kept linear for summing over many radiant samples: the weight
+// and the mean (cos az, sin az, elevation) from the own station, the same
+// from the partner, and the ping length.
+struct SideSums {
+    double weightM2 = 0;
+    double means[7] = {};
+};
+
 struct Response {
     std::array<SideResponse, 2> side;
     double totalM2() const { return side[0].weightM2 + side[1].weightM2; }
@@ -75,8 +83,10 @@ public:
     // The response to a radiant direction (unit vector in the path frame)
     // for trails of mass index s.
     Response at(const Vec3& directionFrame, double massIndex) const;
+    std::array<SideSums, 2> sumsAt(const Vec3& directionFrame, double massIndex) const;
 
-    // Largest total weight over all directions, for the mass index s.
+    // Largest total weight over all directions, for the mass index s (the
+    // nodes' maxima at the table's mass indices, interpolated).
     double bestTotalM2(double massIndex) const;
 
     bool empty() const { return empty_; }
@@ -98,6 +108,7 @@ private:
     bool empty_ = true;
     std::size_t commonPoints_ = 0;
     std::vector<double> massIndices_;
+    std::vector<double> best_;  // per mass index
     std::vector<float> data_;
 
     const float* node(int azimuthIndex, int elevationIndex, int side) const;
