@@ -8,6 +8,8 @@
 
 #include <omp.h>
 
+#include <string>
+
 namespace {
 
 using namespace zorb::forecast;
@@ -32,7 +34,7 @@ void forecastTable(benchmark::State& state) {
         ResponseTable t = ResponseTable::build(path, layer, radio, defaultResolution(), threads);
         benchmark::DoNotOptimize(t);
     }
-    state.counters["threads"] = threads;
+    state.SetLabel("threads=" + std::to_string(threads));
 }
 BENCHMARK(forecastTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -47,7 +49,7 @@ void forecastStep(benchmark::State& state) {
         ForecastStep step = f.at(t, SourceSelection{});
         benchmark::DoNotOptimize(step);
     }
-    state.counters["samples"] = static_cast<double>(samples);
+    state.SetLabel("samples=" + std::to_string(samples));
 }
 BENCHMARK(forecastStep)->Unit(benchmark::kMicrosecond);
 
@@ -69,8 +71,9 @@ void forecastTableMemory(benchmark::State& state) {
     const PathForecast withCorners(s);
     const PathForecast alone(hamburgBarcelona(false));
     for (auto _ : state) benchmark::DoNotOptimize(alone.tableBytes());
-    state.counters["bytes"] = static_cast<double>(alone.tableBytes());
-    state.counters["bytes_with_corners"] = static_cast<double>(withCorners.tableBytes());
+    // Labels, not counters: the CSV output needs the same counters in every row.
+    state.SetLabel("bytes=" + std::to_string(alone.tableBytes()) +
+                   " with_corners=" + std::to_string(withCorners.tableBytes()));
 }
 BENCHMARK(forecastTableMemory)->Iterations(1);
 
