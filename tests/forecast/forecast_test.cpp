@@ -141,6 +141,18 @@ TEST(Invariants, BeyondTheSingleHopLimitIsNone) {
     }
 }
 
+// Antennas held 30 deg up see the layer only within about 150 km of their
+// own station: 1000 km apart, no point is seen from both.
+TEST(Invariants, NoCommonVolumeIsNone) {
+    const PathForecast f(setupOf(stationFromLatLon(45, 0, 0, 30), stationFromLatLon(45, 12.7, 0, 30)));
+    EXPECT_TRUE(f.table().empty());
+    const ForecastStep step = f.at(instantFromUtc(2026, 3, 20, 6), kSporadicOnly);
+    EXPECT_FALSE(step.levelDb);
+    EXPECT_EQ(step.reason, PoorReason::kNoCommonVolume);
+    // At 5 deg they share a volume again.
+    EXPECT_FALSE(PathForecast(setupOf(stationFromLatLon(45, 0, 0, 5), stationFromLatLon(45, 12.7, 0, 5))).table().empty());
+}
+
 // A radiant straight above the midpoint: every trail is vertical there and
 // tangent nowhere in the common volume.
 TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
