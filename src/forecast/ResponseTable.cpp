@@ -350,11 +350,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // Combine the chunks in their fixed order, then divide by each node's
     // solid angle.
     std::vector<double> total(nodeValues, 0.0);
-    for (int chunk = 0; chunk < kChunks; ++chunk) {
-        const std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
-        for (std::size_t i = 0; i < nodeValues; ++i) total[i] += acc[i];
-        t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
+    const std::ptrdiff_t values = static_cast<std::ptrdiff_t>(nodeValues);
+#pragma omp parallel for schedule(static) num_threads(threads > 0 ? threads : omp_get_max_threads())
+    for (std::ptrdiff_t i = 0; i < values; ++i) {
+        double sum = 0;
+        for (int chunk = 0; chunk < kChunks; ++chunk) sum += partial[static_cast<std::size_t>(chunk)][static_cast<std::size_t>(i)];
+        total[static_cast<std::size_t>(i)] = sum;
     }
+    for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
     partial.clear();
     const double azimuthStepRad = azimuthStep * kDegToRad;
     bool any = false;

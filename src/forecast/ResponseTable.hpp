@@ -36,6 +36,7 @@ struct SideResponse {
 };
 
 enum Side : int { kSideA = 0, kSideB = 1 };  // A: left seen from the own station
+inline char sideLetter(Side side) { return side == kSideA ? 'A' : 'B'; }
 
 // The same, kept linear for summing over many radiant samples: the weight
 // and the mean (cos az, sin az, elevation) from the own station, the same
@@ -92,7 +93,8 @@ public:
     bool empty() const { return empty_; }
     std::size_t bytes() const { return data_.size() * sizeof(float); }
     const std::vector<double>& massIndices() const { return massIndices_; }
-    // Layer points both stations see (at the layer's mean height).
+    // Layer points (cells after splitting) that both stations see at the
+    // layer's middle height node.
     std::size_t commonVolumePoints() const { return commonPoints_; }
 
 private:
