@@ -384,7 +384,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 
 std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) const {
     std::array<SideSums, 2> r{};
-    if (empty_) return r;
+    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return r;
     const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
     if (el < lowestElevationDeg_) return r;
     double az = std::atan2(-d.y, d.x) * kRadToDeg;

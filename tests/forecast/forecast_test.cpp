@@ -176,6 +176,19 @@ TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
     EXPECT_EQ(tilted.hotSide, kSideB);  // opposite the radiant
 }
 
+// A broken radiant sample gives no level rather than a crash or a number.
+TEST(Invariants, BrokenSampleGivesNone) {
+    const PathForecast f(eastWest1000(144));
+    const Instant t = instantFromUtc(2026, 3, 20, 0);
+    Source s;
+    s.code = "BAD";
+    s.strength = s.strengthLow = s.strengthHigh = 10;
+    s.samples = {{{NAN, NAN, NAN}, 1.0}};
+    const ForecastStep step = f.evaluate(t, {s}, celestialToTerrestrial(t));
+    EXPECT_FALSE(step.levelDb);
+    EXPECT_EQ(step.echoesPerHour, 0);
+}
+
 // Every source weaker from 50 to 144 to 432 MHz at the same hour and path;
 // for the sporadic background on 1000 km the 50 to 144 MHz rate exponent
 // lies between the published 1.5 (threshold argument for s = 2, YA-MS) and
