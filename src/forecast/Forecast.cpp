@@ -18,8 +18,11 @@ namespace {
 
 constexpr double kM2PerKm2 = 1e6;
 
-std::optional<double> levelOf(double echoesPerHour) {
+// The level of a rate, none below the absolute floor or far below the
+// best placement of the same sources (bestPerHour).
+std::optional<double> levelOf(double echoesPerHour, double bestPerHour) {
     if (!(echoesPerHour >= assumption::kNoneBelowEchoesPerHour)) return std::nullopt;
+    if (10.0 * std::log10(echoesPerHour / bestPerHour) < assumption::kNoneBelowEfficiencyDb) return std::nullopt;
     return 10.0 * std::log10(echoesPerHour);
 }
 
@@ -167,7 +170,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
-    double best = 0, low = 0, high = 0, bestPotential = -1;
+    double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1;
     for (const Source& s : sources) {
         step.sources.emplace_back();
         SourceContribution& c = step.sources.back();
@@ -203,8 +206,11 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.echoesPerHour = s.strength * sum * scale;
         low += s.strengthLow * sum * scale;
         high += s.strengthHigh * sum * scale;
-        const double potential = s.strength * table_.bestTotalM2(s.massIndex) * scale;
+        const double bestM2 = table_.bestTotalM2(s.massIndex) * scale;
+        const double potential = s.strength * bestM2;
         best += potential;
+        bestLow += s.strengthLow * bestM2;
+        bestHigh += s.strengthHigh * bestM2;
         if (potential > bestPotential && s.strength > 0) {
             bestPotential = potential;
             step.dominantSource = static_cast<int>(step.sources.size()) - 1;
@@ -212,7 +218,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     }
     const double rate = side[0] + side[1];
     step.echoesPerHour = rate;
-    step.levelDb = levelOf(rate);
+    step.levelDb = levelOf(rate, best);
     for (SourceContribution& c : step.sources) c.share = rate > 0 ? c.echoesPerHour / rate : 0;
     for (int i = 0; i < 2; ++i) {
         SideForecast& out = step.sides[static_cast<std::size_t>(i)];
@@ -229,7 +235,6 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     if (rate > 0) step.pingLengthS = (ping[0] + ping[1]) / rate;
 
     if (best > 0 && rate > 0) step.efficiencyDb = 10.0 * std::log10(rate / best);
-    if (step.efficiencyDb && *step.efficiencyDb < assumption::kNoneBelowEfficiencyDb) step.levelDb.reset();
     if (step.dominantSource < 0) {
         step.poor = true;
         step.reason = PoorReason::kNoActiveSource;
@@ -240,15 +245,15 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
 
     // Uncertainty: the peak time through the strength bounds, the squares
     // through the corner tables.
-    step.peakTimeRange = {levelOf(low), levelOf(high)};
+    step.peakTimeRange = {levelOf(low, bestLow), levelOf(high, bestHigh)};
     step.locatorRange = {step.levelDb, step.levelDb};
     step.range = step.peakTimeRange;
     for (const Corner& corner : corners_) {
         const Totals c = totalsThrough(corner.path, corner.table, sources, rotation);
-        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate));
-        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate));
-        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low));
-        step.range.highDb = higher(step.range.highDb, levelOf(c.high));
+        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate, best));
+        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate, best));
+        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low, bestLow));
+        step.range.highDb = higher(step.range.highDb, levelOf(c.high, bestHigh));
     }
     return step;
 }
