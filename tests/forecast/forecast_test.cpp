@@ -77,6 +77,25 @@ TEST(PublishedCase, HamburgBarcelonaQuadrantids) {
     EXPECT_FALSE(h9.poor);
 }
 
+// The same example: from Hamburg the path to Moscow (here the city centre,
+// 55.75 N 37.62 E) is closed from 03 to 10 UTC and open until about 02:30.
+TEST(PublishedCase, HamburgMoscowClosedInTheMorning) {
+    ForecastSetup s = hamburgBarcelona();
+    s.partner = stationFromLatLon(55.75, 37.62);
+    const PathForecast f(s);
+    const ForecastStep open = f.at(instantFromUtc(2026, 1, 4, 2), kQuadrantidsAtPeak);
+    ASSERT_TRUE(open.levelDb);
+    EXPECT_FALSE(open.poor);
+    for (int hour = 3; hour < 10; ++hour) {
+        const ForecastStep closed = f.at(instantFromUtc(2026, 1, 4, hour), kQuadrantidsAtPeak);
+        EXPECT_TRUE(closed.poor) << hour;
+        EXPECT_NE(closed.reason, PoorReason::kNone) << hour;
+        if (closed.levelDb) {
+            EXPECT_LE(*closed.levelDb, *open.levelDb - 15) << hour;
+        }
+    }
+}
+
 // Swapping the stations: the same level, the hot sides swapped.
 TEST(Invariants, SwappingTheStations) {
     struct Case {
