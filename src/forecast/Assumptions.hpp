@@ -1,0 +1,158 @@
+// The forecast's assumptions: choices that no paper fixes, each with its
+// reason, so that a later calibration changes one place. Physical
+// constants with published values live in Constants.hpp.
+#pragma once
+
+namespace zorb::forecast::assumption {
+
+// ---- Geometry and radio ----------------------------------------------
+
+// Spread of the reflection layer: a Gaussian in height about h0 with this
+// standard deviation, km. Radar echo heights at VHF spread over about
+// 15 km at half maximum (Steel & Elford 1991), i.e. about 6 km as a
+// standard deviation, the spread the physics notes recommend.
+inline constexpr double kLayerSigmaKm = 6.0;
+
+// Lowest and highest layer height accepted as an explicit override, km.
+inline constexpr double kLayerMinHeightKm = 70.0;
+inline constexpr double kLayerMaxHeightKm = 130.0;
+
+// The standard station that turns the radio threshold into counts: 400 W,
+// 14 dBi at both ends, -130 dBm at the receiver (the link-budget defaults
+// of YA-MS quoted in the physics notes), sin^2(alpha) = 1 (horizontal
+// polarisation near the path). Antenna gains are constant in every
+// direction (no pattern).
+inline constexpr double kStandardTransmitPowerW = 400.0;
+inline constexpr double kStandardAntennaGainDbi = 14.0;
+inline constexpr double kStandardThresholdDbm = -130.0;
+
+// Visual collecting area that turns a ZHR into a flux through a plane
+// normal to the radiant: ZHR / 37200 km^2 per hour for meteors to +6.5
+// (the effective area usually quoted from Koschack & Rendtel 1990, WGN 18,
+// not checked against the paper here; its r dependence is left out). It
+// fixes only the absolute echo rate, not any ratio.
+inline constexpr double kVisualCollectingAreaKm2 = 37200.0;
+
+// Longest path the forecast accepts for one hop, km: sporadic hot spots
+// merge and vanish near 2300 km (OZ1RH, retelling Hines 1956).
+inline constexpr double kSingleHopLimitKm = 2300.0;
+
+// Response-table resolution: radiant nodes every 2.5 deg in azimuth and
+// elevation (the usual planner grid, azimuth halved); layer cells of 15 km,
+// split across the path wherever the spheroid normal swings by more than
+// 0.7 deg within one (near the great circle it turns by up to half a
+// degree per km); trail directions every 2 deg around each point's
+// circle; 3 Gauss-Hermite height nodes. Against a direct enumeration of
+// trail lines this agrees within 3 per cent at 50 to 432 MHz, and halving
+// every step changes a level by a few per cent at most (both tested).
+inline constexpr double kTableAzimuthStepDeg = 2.5;
+inline constexpr double kTableElevationStepDeg = 2.5;
+inline constexpr double kTableLowestElevationDeg = -15.0;
+inline constexpr double kTableGridStepKm = 15.0;
+inline constexpr double kTableCircleStepDeg = 2.0;
+inline constexpr int kTableHeightNodes = 3;
+inline constexpr double kTableNormalStepDeg = 0.7;
+
+// Mass indices at which the tables are computed; a source's own s is
+// served by interpolation of log(weight) between them (checked against a
+// direct computation). They span the showers' 1 + 2.5 log10 r for r = 1.8
+// to 3.6 and the sporadic 2.1.
+inline constexpr double kTableMassIndices[] = {1.5, 1.8, 2.1, 2.4};
+
+// Headings, elevations and ping lengths are means weighted at this one
+// mass index (the sporadic value): between s = 1.8 and 2.4 they move by a
+// fraction of a degree, far less than an antenna's beam.
+inline constexpr double kMomentMassIndex = 2.1;
+
+// The level is "none" below this echo rate, echoes per hour (a level of
+// -60 dB), or below this fraction of the path's best placement of the
+// same sources, dB: the table's linear nodes leave crumbs of a millionth
+// at the edge of a hole, which must not read as a level.
+inline constexpr double kNoneBelowEchoesPerHour = 1e-6;
+inline constexpr double kNoneBelowEfficiencyDb = -40.0;
+
+// A level is poor when the sources give less than a thirtieth (-15 dB) of
+// what the same sources would give with each radiant at the path's best
+// direction: a geometric verdict that holds on every path and band. The
+// published Hamburg-Barcelona case calls 07 and 09 UTC workable; this model
+// puts them 14 and 12 dB below the best placement, so -10 dB would be too
+// strict.
+inline constexpr double kPoorEfficiencyDb = -15.0;
+
+// Classifying a poor hour by the dominant source's radiant at the
+// midpoint: below the horizon under this elevation, near the zenith above
+// this one, along the path within this angle of the path's axis, degrees.
+inline constexpr double kReasonHorizonElevationDeg = 0.0;
+inline constexpr double kReasonZenithElevationDeg = 70.0;
+inline constexpr double kReasonAlongPathDeg = 25.0;
+
+// ---- Sources and activity --------------------------------------------
+
+// Scale anchor between the sporadic background and the showers: the six
+// sporadic sources together as a ZHR-equivalent, per hour. No catalogue
+// gives a sporadic ZHR; about 10 is what planners add for the background
+// (YA-MS adds a constant 10), and it makes the antihelion share (about 2)
+// the same order as the IMO's visual ANT rate of 4.
+inline constexpr double kSporadicTotalZhr = 10.0;
+
+// Mass index s of the sporadic background. One value for all six sources,
+// from radar measurements near 2.1 (Pokorny & Brown 2016, A&A 592:A150).
+inline constexpr double kSporadicMassIndex = 2.1;
+
+// Radio counts above an ionisation threshold favour fast meteors: each
+// source's flux weight is multiplied by (v / 30 km/s)^kSporadicSpeedExponent.
+// The ionisation law alone (q ~ v^3.4 at fixed mass, N ~ q^-(s-1)) gives
+// about 4, but fast meteors ablate higher, where the initial-radius loss
+// removes VHF echoes (a height the single layer does not model); 2 makes a
+// horizon-weighted check at 50 N near the equinoxes give a maximum near
+// 06 h, a minimum near 18 h and max/min 3 to 7, as ITU-R P.843 (about 4)
+// and the radar studies (2.3 to 5) report.
+inline constexpr double kSporadicSpeedExponent = 2.0;
+
+// Angular size of the sporadic sources: each is a circular Gaussian with
+// this standard deviation, degrees. Radar maps show sources tens of degrees
+// across (the IMO antihelion area is 30 x 15 deg); the widths keep a
+// non-zero diurnal minimum, which a point source would not.
+inline constexpr double kApexWidthDeg = 15.0;
+inline constexpr double kHelionWidthDeg = 20.0;   // helion and antihelion
+inline constexpr double kToroidalWidthDeg = 20.0;
+
+// Peak-time uncertainty, degrees of solar longitude: IMO states that many
+// maxima are known to about 1 deg, the daytime radio showers worse.
+inline constexpr double kPeakUncertaintyDeg = 1.0;
+inline constexpr double kPeakUncertaintyRadioOnlyDeg = 2.0;
+
+// Profile slope B (per degree of solar longitude) where no fit is
+// published: Jenniskens 1994 finds 0.19 +- 0.08 for most high-inclination
+// streams; the measured daytime ecliptic showers (ARI, DSX) lie at
+// 0.06-0.17, so radio-only showers take 0.1.
+inline constexpr double kDefaultB = 0.19;
+inline constexpr double kDefaultBRadioOnly = 0.1;
+
+// Population index r where the table has none (the radar rows): 2.6, the
+// median of the table's r values; s = 1 + 2.5 log10 r = 2.04, close to the
+// radar mass indices of the major showers.
+inline constexpr double kDefaultPopulationIndex = 2.6;
+
+// ZHR of a shower that IMO lists as variable: 2 per hour. Outside their
+// outburst years these showers are barely above the background, and
+// outbursts are not modelled.
+inline constexpr double kDefaultZhrVariable = 2.0;
+
+// ZHR of a radio-only shower without any published rate (NOC): 10, taken
+// equal to its southern branch OCE, which the radar survey counts with
+// fewer meteors (837 against 1256), so as not to claim more.
+inline constexpr double kDefaultZhrRadioOnly = 10.0;
+
+// Radiant drift where the table gives none (OCT, a one-day shower; AND):
+// none, deg per day.
+inline constexpr double kDefaultDriftDegPerDay = 0.0;
+
+// The activity windows are the table's month-day dates of this calendar
+// year converted once to solar longitudes, and a shower is active while the
+// Sun's longitude lies within them in any year. The dates belong to the
+// 2026/2027 calendars; a fixed year keeps a window from moving with the
+// leap-year cycle (about 0.25 day), well inside the dates' one-day accuracy.
+inline constexpr int kWindowReferenceYear = 2026;
+
+}  // namespace zorb::forecast::assumption

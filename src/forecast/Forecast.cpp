@@ -1,0 +1,279 @@
+// Per-step forecast: sources through the response table, levels, shares,
+// hot side, pointing, ping length, reasons and uncertainty.
+#include "forecast/Forecast.hpp"
+
+#include "forecast/Assumptions.hpp"
+#include "forecast/Constants.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zorb::forecast {
+
+using constant::kDegToRad;
+using constant::kRadToDeg;
+
+namespace {
+
+constexpr double kM2PerKm2 = 1e6;
+
+// The level of a rate, none below the absolute floor or far below the
+// best placement of the same sources (bestPerHour).
+std::optional<double> levelOf(double echoesPerHour, double bestPerHour) {
+    if (!(echoesPerHour >= assumption::kNoneBelowEchoesPerHour)) return std::nullopt;
+    if (10.0 * std::log10(echoesPerHour / bestPerHour) < assumption::kNoneBelowEfficiencyDb) return std::nullopt;
+    return 10.0 * std::log10(echoesPerHour);
+}
+
+std::optional<double> lower(std::optional<double> a, std::optional<double> b) {
+    if (!a || !b) return std::nullopt;
+    return std::min(*a, *b);
+}
+std::optional<double> higher(std::optional<double> a, std::optional<double> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::max(*a, *b);
+}
+
+// Echoes per hour per unit of ZHR-equivalent and m^2 of table weight.
+double fluxScale() { return 1.0 / (assumption::kVisualCollectingAreaKm2 * kM2PerKm2); }
+
+// The rotation from J2000 straight into the path frame: the frame's axes
+// as rows after the Earth's orientation.
+Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
+    Mat3 m;
+    const Vec3 axes[3] = {path.axisX, path.axisY, path.axisZ};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const Vec3 column{rotation.m[0][j], rotation.m[1][j], rotation.m[2][j]};
+            m.m[i][j] = dot(axes[i], column);
+        }
+    }
+    return m;
+}
+
+struct Totals {
+    double rate = 0, low = 0, high = 0;
+};
+
+// Total rates of all sources through one table, at their strength and
+// its bounds.
+Totals totalsThrough(const Path& path, const ResponseTable& table, const std::vector<Source>& sources,
+                     const Mat3& rotation) {
+    Totals t;
+    const Mat3 toFrame = celestialToPathFrame(path, rotation);
+    for (const Source& s : sources) {
+        double sum = 0;
+        for (const RadiantSample& k : s.samples)
+        {
+            const auto r = table.sumsAt(toFrame * k.directionJ2000, s.massIndex);
+            sum += k.share * (r[0].weightM2 + r[1].weightM2);
+        }
+        t.rate += s.strength * sum;
+        t.low += s.strengthLow * sum;
+        t.high += s.strengthHigh * sum;
+    }
+    t.rate *= fluxScale();
+    t.low *= fluxScale();
+    t.high *= fluxScale();
+    return t;
+}
+
+PoorReason classify(const Pointing& radiant) {
+    const double el = radiant.elevationDeg;
+    const double fromAxis = std::abs(std::asin(std::abs(std::sin(radiant.azimuthDeg * kDegToRad)))) * kRadToDeg;
+    if (el < assumption::kReasonHorizonElevationDeg) return PoorReason::kRadiantBelowHorizon;
+    if (el > assumption::kReasonZenithElevationDeg) return PoorReason::kRadiantNearZenith;
+    if (fromAxis < assumption::kReasonAlongPathDeg) return PoorReason::kRadiantAlongPath;
+    // None clear-cut: the nearest of the three by its margin.
+    const double horizon = el - assumption::kReasonHorizonElevationDeg;
+    const double zenith = assumption::kReasonZenithElevationDeg - el;
+    const double along = fromAxis - assumption::kReasonAlongPathDeg;
+    if (horizon <= zenith && horizon <= along) return PoorReason::kRadiantBelowHorizon;
+    return zenith <= along ? PoorReason::kRadiantNearZenith : PoorReason::kRadiantAlongPath;
+}
+
+Pointing frameAngles(const Vec3& d) {
+    double az = std::atan2(-d.y, d.x) * kRadToDeg;
+    if (az < 0) az += 360.0;
+    return {az, std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg};
+}
+
+}  // namespace
+
+const char* poorReasonText(PoorReason reason) {
+    switch (reason) {
+    case PoorReason::kNone: return "";
+    case PoorReason::kRadiantBelowHorizon: return "radiant below the horizon at the reflection points";
+    case PoorReason::kRadiantNearZenith: return "radiant near the zenith of the midpoint";
+    case PoorReason::kRadiantAlongPath: return "radiant along the path";
+    case PoorReason::kBeyondSingleHop: return "path beyond the single-hop limit";
+    case PoorReason::kNoCommonVolume: return "no common volume";
+    case PoorReason::kNoActiveSource: return "no active source";
+    }
+    return "";
+}
+
+PathForecast::PathForecast(const ForecastSetup& setup) {
+    radio_ = radioForFrequency(setup.frequencyMHz);
+    layer_ = layerForFrequency(setup.frequencyMHz);
+    if (setup.layerHeightKm || setup.layerSigmaKm)
+        layer_ = layerAtHeight(setup.layerHeightKm.value_or(layer_.heightKm), setup.layerSigmaKm.value_or(-1));
+    path_ = makePath(setup.own, setup.partner);
+    beyondSingleHop_ = path_.distanceKm > assumption::kSingleHopLimitKm;
+    if (beyondSingleHop_) return;
+    table_ = ResponseTable::build(path_, layer_, radio_, setup.resolution, setup.threads);
+    if (!setup.locatorUncertainty) return;
+
+    // Corners of 4-character squares: with both such, the four diagonal
+    // pairs (the longest, shortest and both turned paths); with one, its
+    // four corners against the other's centre.
+    const bool ownSquare = setup.own.locator.size() == 4, partnerSquare = setup.partner.locator.size() == 4;
+    if (!ownSquare && !partnerSquare) return;
+    const std::vector<GeoPoint> ownCorners = locatorCorners(setup.own.locator);
+    const std::vector<GeoPoint> partnerCorners = locatorCorners(setup.partner.locator);
+    for (std::size_t i = 0; i < 4; ++i) {
+        Station a = setup.own, b = setup.partner;
+        if (ownSquare)
+            a = stationFromLatLon(ownCorners[i].latitudeDeg, ownCorners[i].longitudeDeg, a.heightM, a.minElevationDeg);
+        if (partnerSquare) {
+            const GeoPoint c = partnerCorners[ownSquare ? (i + 2) % 4 : i];
+            b = stationFromLatLon(c.latitudeDeg, c.longitudeDeg, b.heightM, b.minElevationDeg);
+        }
+        Corner corner;
+        corner.path = makePath(a, b);
+        if (corner.path.distanceKm <= assumption::kSingleHopLimitKm)
+            corner.table = ResponseTable::build(corner.path, layer_, radio_, setup.resolution, setup.threads);
+        corners_.push_back(std::move(corner));
+    }
+}
+
+std::size_t PathForecast::tableBytes() const {
+    std::size_t bytes = table_.bytes();
+    for (const Corner& c : corners_) bytes += c.table.bytes();
+    return bytes;
+}
+
+ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& sources, const Mat3& rotation) const {
+    ForecastStep step;
+    step.time = t;
+    step.sources.reserve(sources.size());
+    if (beyondSingleHop_ || table_.empty()) {
+        step.poor = true;
+        step.reason = beyondSingleHop_ ? PoorReason::kBeyondSingleHop : PoorReason::kNoCommonVolume;
+        return step;
+    }
+
+    const double scale = fluxScale();
+    const Mat3 toFrame = celestialToPathFrame(path_, rotation);
+    double side[2] = {0, 0};
+    double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
+    double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
+    double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1;
+    for (const Source& s : sources) {
+        step.sources.emplace_back();
+        SourceContribution& c = step.sources.back();
+        c.code = s.code;
+        c.name = s.name;
+        c.sporadic = s.sporadic;
+        c.strength = s.strength;
+        double sum = 0, strongestSample = -1;
+        for (const RadiantSample& k : s.samples) {
+            const Vec3 d = toFrame * k.directionJ2000;
+            const std::array<SideSums, 2> r = table_.sumsAt(d, s.massIndex);
+            const double total = r[0].weightM2 + r[1].weightM2;
+            sum += k.share * total;
+            if (k.share > strongestSample) {
+                strongestSample = k.share;
+                c.radiantInPathFrame = frameAngles(d);
+            }
+            const double w = s.strength * k.share * scale;
+            for (int i = 0; i < 2; ++i) {
+                const SideSums& sr = r[static_cast<std::size_t>(i)];
+                const double x = w * sr.weightM2;
+                if (x <= 0) continue;
+                side[i] += x;
+                ownC[i] += x * sr.means[0];
+                ownS[i] += x * sr.means[1];
+                ownE[i] += x * sr.means[2];
+                partC[i] += x * sr.means[3];
+                partS[i] += x * sr.means[4];
+                partE[i] += x * sr.means[5];
+                ping[i] += x * sr.means[6];
+            }
+        }
+        c.echoesPerHour = s.strength * sum * scale;
+        low += s.strengthLow * sum * scale;
+        high += s.strengthHigh * sum * scale;
+        const double bestM2 = table_.bestTotalM2(s.massIndex) * scale;
+        const double potential = s.strength * bestM2;
+        best += potential;
+        bestLow += s.strengthLow * bestM2;
+        bestHigh += s.strengthHigh * bestM2;
+        if (potential > bestPotential && s.strength > 0) {
+            bestPotential = potential;
+            step.dominantSource = static_cast<int>(step.sources.size()) - 1;
+        }
+    }
+    const double rate = side[0] + side[1];
+    step.echoesPerHour = rate;
+    step.levelDb = levelOf(rate, best);
+    for (SourceContribution& c : step.sources) c.share = rate > 0 ? c.echoesPerHour / rate : 0;
+    for (int i = 0; i < 2; ++i) {
+        SideForecast& out = step.sides[static_cast<std::size_t>(i)];
+        if (side[i] <= 0) continue;
+        out.share = side[i] / rate;
+        out.fromOwn = {std::fmod(std::atan2(ownS[i], ownC[i]) * kRadToDeg + 360.0, 360.0), ownE[i] / side[i]};
+        out.fromPartner = {std::fmod(std::atan2(partS[i], partC[i]) * kRadToDeg + 360.0, 360.0), partE[i] / side[i]};
+        out.pingLengthS = ping[i] / side[i];
+    }
+    step.hotSide = side[1] > side[0] ? kSideB : kSideA;
+    step.hotShare = step.sides[static_cast<std::size_t>(step.hotSide)].share;
+    step.headingFromOwn = step.sides[static_cast<std::size_t>(step.hotSide)].fromOwn;
+    step.headingFromPartner = step.sides[static_cast<std::size_t>(step.hotSide)].fromPartner;
+    if (rate > 0) step.pingLengthS = (ping[0] + ping[1]) / rate;
+
+    if (best > 0 && rate > 0) step.efficiencyDb = 10.0 * std::log10(rate / best);
+    if (step.dominantSource < 0) {
+        step.poor = true;
+        step.reason = PoorReason::kNoActiveSource;
+    } else if (!step.levelDb || !step.efficiencyDb || *step.efficiencyDb < assumption::kPoorEfficiencyDb) {
+        step.poor = true;
+        step.reason = classify(step.sources[static_cast<std::size_t>(step.dominantSource)].radiantInPathFrame);
+    }
+
+    // Uncertainty: the peak time through the strength bounds, the squares
+    // through the corner tables.
+    step.peakTimeRange = {levelOf(low, bestLow), levelOf(high, bestHigh)};
+    step.locatorRange = {step.levelDb, step.levelDb};
+    step.range = step.peakTimeRange;
+    for (const Corner& corner : corners_) {
+        const Totals c = totalsThrough(corner.path, corner.table, sources, rotation);
+        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate, best));
+        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate, best));
+        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low, bestLow));
+        step.range.highDb = higher(step.range.highDb, levelOf(c.high, bestHigh));
+    }
+    return step;
+}
+
+ForecastStep PathForecast::at(Instant t, const SourceSelection& selection) const {
+    if (beyondSingleHop_ || table_.empty()) return evaluate(t, {}, Mat3{});
+    return evaluate(t, activeSources(t, selection), celestialToTerrestrial(t));
+}
+
+std::vector<ForecastStep> PathForecast::span(Instant from, Instant to, double stepMinutes,
+                                             const SourceSelection& selection) const {
+    if (!(stepMinutes >= 1.0 && stepMinutes <= 60.0)) throw std::invalid_argument("step outside 1 to 60 minutes");
+    const double minutes = minutesBetween(from, to);
+    if (!(minutes >= 0)) throw std::invalid_argument("span ends before it starts");
+    const double count = std::floor(minutes / stepMinutes + 1e-9) + 1;
+    if (count > 100000) throw std::invalid_argument("more than 100000 steps");
+    std::vector<ForecastStep> steps;
+    steps.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < static_cast<int>(count); ++i) steps.push_back(at(addMinutes(from, i * stepMinutes), selection));
+    return steps;
+}
+
+}  // namespace zorb::forecast

@@ -1,0 +1,484 @@
+// The response table: built from layer points (the loop turned around),
+// read by bilinear interpolation in direction and log-linear in s.
+#include "forecast/ResponseTable.hpp"
+
+#include "forecast/Assumptions.hpp"
+#include "forecast/Constants.hpp"
+
+#include <GeographicLib/AzimuthalEquidistant.hpp>
+#include <GeographicLib/Geodesic.hpp>
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <stdexcept>
+
+namespace zorb::forecast {
+
+using constant::kDegToRad;
+using constant::kPi;
+using constant::kRadToDeg;
+
+namespace {
+
+// Fixed number of chunks of grid rows: the partial sums do not depend on
+// how many threads share them out.
+constexpr int kChunks = 30;
+
+struct Quadrature {
+    std::vector<double> x, w;  // nodes and weights for Int f(x) N(0,1) dx
+};
+
+// Gauss-Hermite nodes by Newton on the orthonormal Hermite recurrence
+// (Numerical Recipes, gauher), scaled to the standard normal density.
+Quadrature gaussHermite(int n) {
+    Quadrature q;
+    q.x.assign(static_cast<std::size_t>(n), 0.0);
+    q.w.assign(static_cast<std::size_t>(n), 0.0);
+    const double pim4 = 0.7511255444649425;  // pi^(-1/4)
+    double z = 0;
+    const int m = (n + 1) / 2;
+    for (int i = 0; i < m; ++i) {
+        if (i == 0) z = std::sqrt(2.0 * n + 1) - 1.85575 * std::pow(2.0 * n + 1, -0.16667);
+        else if (i == 1) z -= 1.14 * std::pow(n, 0.426) / z;
+        else if (i == 2) z = 1.86 * z - 0.86 * q.x[0];
+        else if (i == 3) z = 1.91 * z - 0.91 * q.x[1];
+        else z = 2.0 * z - q.x[static_cast<std::size_t>(i - 2)];
+        double pp = 0;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            double p1 = pim4, p2 = 0;
+            for (int j = 0; j < n; ++j) {
+                const double p3 = p2;
+                p2 = p1;
+                p1 = z * std::sqrt(2.0 / (j + 1)) * p2 - std::sqrt(static_cast<double>(j) / (j + 1)) * p3;
+            }
+            pp = std::sqrt(2.0 * n) * p2;
+            const double z1 = z;
+            z = z1 - p1 / pp;
+            if (std::abs(z - z1) <= 1e-14) break;
+        }
+        q.x[static_cast<std::size_t>(i)] = z;
+        q.x[static_cast<std::size_t>(n - 1 - i)] = -z;
+        q.w[static_cast<std::size_t>(i)] = q.w[static_cast<std::size_t>(n - 1 - i)] = 2.0 / (pp * pp);
+    }
+    // Physicists' nodes (weight exp(-x^2)) to the standard normal.
+    for (int i = 0; i < n; ++i) {
+        q.x[static_cast<std::size_t>(i)] *= std::sqrt(2.0);
+        q.w[static_cast<std::size_t>(i)] /= std::sqrt(kPi);
+    }
+    return q;
+}
+
+// Ground distance at which a point at heightKm sets below elevation
+// minElevationDeg, on the mean sphere, metres.
+double visibleGroundRangeM(double heightKm, double minElevationDeg) {
+    const double r = constant::kMeanEarthRadiusM, h = heightKm * 1000.0;
+    const double e = minElevationDeg * kDegToRad;
+    // Earth-centre angle of the point seen at elevation e.
+    const double angle = std::acos(r * std::cos(e) / (r + h)) - e;
+    return r * angle;
+}
+
+// Int hat(e) cos(e) de of one elevation node, clipped to the table's range:
+// the node's solid angle per radian of azimuth.
+double nodeSolidAngle(double nodeDeg, double stepDeg, double lowDeg, double highDeg) {
+    const double a = std::max(nodeDeg - stepDeg, lowDeg), b = std::min(nodeDeg + stepDeg, highDeg);
+    constexpr int kSteps = 256;
+    const double h = (b - a) / kSteps;
+    double sum = 0;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double e = a + i * h;
+        const double f = (1.0 - std::abs(e - nodeDeg) / stepDeg) * std::cos(e * kDegToRad);
+        sum += f * (i == 0 || i == kSteps ? 1 : (i % 2 ? 4 : 2));
+    }
+    return sum * h / 3.0 * kDegToRad;
+}
+
+}  // namespace
+
+TableResolution defaultResolution() {
+    return {assumption::kTableAzimuthStepDeg, assumption::kTableElevationStepDeg, assumption::kTableGridStepKm,
+            assumption::kTableCircleStepDeg, assumption::kTableNormalStepDeg, assumption::kTableHeightNodes};
+}
+
+Vec3 toPathFrame(const Path& path, const Vec3& ecef) {
+    return {dot(ecef, path.axisX), dot(ecef, path.axisY), dot(ecef, path.axisZ)};
+}
+
+Vec3 fromAzimuthElevation(double azimuthDeg, double elevationDeg) {
+    const double a = azimuthDeg * kDegToRad, e = elevationDeg * kDegToRad;
+    return {std::cos(e) * std::cos(a), -std::cos(e) * std::sin(a), std::sin(e)};
+}
+
+const float* ResponseTable::node(int azimuthIndex, int elevationIndex, int side) const {
+    const std::size_t index =
+        (static_cast<std::size_t>(elevationIndex) * static_cast<std::size_t>(azimuthNodes_) +
+         static_cast<std::size_t>(azimuthIndex)) * 2 + static_cast<std::size_t>(side);
+    return data_.data() + index * static_cast<std::size_t>(valuesPerSide_);
+}
+
+ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const Radio& radio,
+                                   const TableResolution& res, int threads) {
+    if (!(res.azimuthStepDeg > 0.1 && res.elevationStepDeg > 0.1 && res.gridStepKm >= 1.0 &&
+          res.circleStepDeg > 0.05 && res.normalStepDeg > 0.01 && res.heightNodes >= 1 && res.heightNodes <= 20))
+        throw std::invalid_argument("table resolution out of range");
+    ResponseTable t;
+    t.massIndices_.assign(std::begin(assumption::kTableMassIndices), std::end(assumption::kTableMassIndices));
+    t.massCount_ = static_cast<int>(t.massIndices_.size());
+    t.momentIndex_ = 0;
+    for (int m = 0; m < t.massCount_; ++m)
+        if (std::abs(t.massIndices_[static_cast<std::size_t>(m)] - assumption::kMomentMassIndex) < 1e-9)
+            t.momentIndex_ = m;
+    t.valuesPerSide_ = t.massCount_ + kMoments;
+    t.azimuthStepDeg_ = res.azimuthStepDeg;
+    t.elevationStepDeg_ = res.elevationStepDeg;
+    t.lowestElevationDeg_ = assumption::kTableLowestElevationDeg;
+    t.azimuthNodes_ = static_cast<int>(std::lround(360.0 / res.azimuthStepDeg));
+    t.azimuthStepDeg_ = 360.0 / t.azimuthNodes_;
+    t.elevationNodes_ = static_cast<int>(std::lround((90.0 - t.lowestElevationDeg_) / res.elevationStepDeg)) + 1;
+    t.elevationStepDeg_ = (90.0 - t.lowestElevationDeg_) / (t.elevationNodes_ - 1);
+    const std::size_t nodeValues =
+        static_cast<std::size_t>(t.azimuthNodes_) * static_cast<std::size_t>(t.elevationNodes_) * 2 *
+        static_cast<std::size_t>(t.valuesPerSide_);
+    t.data_.assign(nodeValues, 0.0f);
+
+    const Quadrature heights = gaussHermite(res.heightNodes);
+    std::vector<double> heightKm(heights.x.size()), heightWeightM(heights.x.size());
+    const double layerWidthM = layer.sigmaKm * 1000.0 * std::sqrt(2.0 * kPi);
+    double topKm = 0;
+    for (std::size_t k = 0; k < heights.x.size(); ++k) {
+        heightKm[k] = layer.heightKm + heights.x[k] * layer.sigmaKm;
+        heightWeightM[k] = layerWidthM * heights.w[k];
+        topKm = std::max(topKm, heightKm[k]);
+    }
+    const double minElevation = std::min(path.own.minElevationDeg, path.partner.minElevationDeg);
+    const double rangeM = visibleGroundRangeM(topKm, minElevation) + 50e3;
+    const double halfPathM = path.distanceKm * 500.0;
+    if (rangeM <= halfPathM) return t;  // beyond both horizons
+
+    const double stepM = res.gridStepKm * 1000.0;
+    const int alongNodes = static_cast<int>(std::ceil((rangeM - halfPathM) / stepM));
+    const int acrossNodes = static_cast<int>(std::ceil(rangeM / stepM));
+    const int rows = 2 * alongNodes + 1;
+
+    const int circleCount = std::max(8, static_cast<int>(std::lround(360.0 / res.circleStepDeg)));
+    std::vector<double> circleCos(static_cast<std::size_t>(circleCount)),
+        circleSin(static_cast<std::size_t>(circleCount));
+    for (int k = 0; k < circleCount; ++k) {
+        const double psi = (k + 0.5) * 2.0 * kPi / circleCount - kPi;
+        circleCos[static_cast<std::size_t>(k)] = std::cos(psi);
+        circleSin[static_cast<std::size_t>(k)] = std::sin(psi);
+    }
+    const double circleStepRad = 2.0 * kPi / circleCount;
+    const double normalStepRad = res.normalStepDeg * kDegToRad;
+
+    const double lambda = radio.wavelengthM;
+    const double logReference = std::log(referencePowerFactor());
+    std::vector<double> exponent(static_cast<std::size_t>(t.massCount_));
+    for (int m = 0; m < t.massCount_; ++m) exponent[static_cast<std::size_t>(m)] = (t.massIndices_[static_cast<std::size_t>(m)] - 1.0) / 2.0;
+
+    // The table's mass indices step evenly, so Q^(1 - k) for all of them
+    // follows from Q^(1 - k_last) and Q^(k step).
+    const double exponentStep = t.massCount_ > 1 ? exponent[1] - exponent[0] : 0.0;
+    for (int m = 1; m < t.massCount_; ++m)
+        if (std::abs(exponent[static_cast<std::size_t>(m)] - exponent[static_cast<std::size_t>(m - 1)] - exponentStep) > 1e-9)
+            throw std::logic_error("the table's mass indices must step evenly");
+    const double lastPower = 1.0 - exponent.back();
+
+    const double pathAzimuth = [&] {
+        double s12 = 0, a1 = 0, a2 = 0;
+        GeographicLib::Geodesic::WGS84().Inverse(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg,
+                                                 path.partner.position.latitudeDeg,
+                                                 path.partner.position.longitudeDeg, s12, a1, a2);
+        return a1 * kDegToRad;
+    }();
+    const double alongE = std::sin(pathAzimuth), alongN = std::cos(pathAzimuth);
+    const double sinLowest = std::sin(t.lowestElevationDeg_ * kDegToRad);
+    const int valuesPerSide = t.valuesPerSide_;
+    const int azimuthNodes = t.azimuthNodes_, elevationNodes = t.elevationNodes_;
+    const double azimuthStep = t.azimuthStepDeg_, elevationStep = t.elevationStepDeg_;
+    const double lowest = t.lowestElevationDeg_;
+    const int massCount = t.massCount_, momentIndex = t.momentIndex_;
+    const int midHeight = static_cast<int>(heights.x.size() / 2);
+
+    std::vector<std::vector<double>> partial(kChunks);
+    std::vector<std::size_t> commonPoints(kChunks, 0);
+    const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
+
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
+    for (int chunk = 0; chunk < kChunks; ++chunk) {
+        std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
+        acc.assign(nodeValues, 0.0);
+        std::vector<double> base(static_cast<std::size_t>(massCount)), value(static_cast<std::size_t>(valuesPerSide));
+        for (int row = chunk; row < rows; row += kChunks) {
+            const double u = (row - alongNodes) * stepM;
+            // Spheroid normal at the mean height of a grid position (u, v).
+            const auto normalAt = [&](double vM) {
+                const double east = u * alongE - vM * alongN, north = u * alongN + vM * alongE;
+                double lat = 0, lon = 0, azi = 0, rk = 0;
+                projection.Reverse(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, east, north, lat, lon,
+                                   azi, rk);
+                const Vec3 p = ecefOf(lat, lon, layer.heightKm * 1000.0);
+                return unit(unit(path.own.ecefM - p) + unit(path.partner.ecefM - p));
+            };
+            Vec3 edgeNormal = normalAt((-acrossNodes - 0.5) * stepM);
+            for (int col = -acrossNodes; col <= acrossNodes; ++col) {
+              // Near the great circle the normal swings fast across the
+              // path: split such cells so that no direction node is skipped.
+              const Vec3 nextNormal = normalAt((col + 0.5) * stepM);
+              const double swing = std::acos(std::clamp(dot(edgeNormal, nextNormal), -1.0, 1.0));
+              edgeNormal = nextNormal;
+              const int parts = std::clamp(static_cast<int>(std::ceil(swing / normalStepRad)), 1, 64);
+              for (int part = 0; part < parts; ++part) {
+                const double v = (col - 0.5 + (part + 0.5) / parts) * stepM;  // to the left
+                const double sequence = row * 0.7548776662466927 + (col * 64 + part) * 0.5698402909980532;
+                // Along the path axis and to its left, as east and north.
+                const double east = u * alongE - v * alongN, north = u * alongN + v * alongE;
+                double lat = 0, lon = 0, azi = 0, rk = 0;
+                projection.Reverse(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, east, north, lat, lon,
+                                   azi, rk);
+                // At the projection's centre rk is 0/0; the scale there is 1.
+                if (std::hypot(east, north) < 1.0) rk = 1.0;
+                if (!(rk > 0 && std::isfinite(rk))) continue;
+                const double la = lat * kDegToRad, lo = lon * kDegToRad;
+                const Vec3 up{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
+                for (std::size_t k = 0; k < heightKm.size(); ++k) {
+                    const Vec3 p = ecefOf(lat, lon, heightKm[k] * 1000.0);
+                    const Pointing own = pointingTo(path.own, p), partner = pointingTo(path.partner, p);
+                    if (own.elevationDeg < path.own.minElevationDeg ||
+                        partner.elevationDeg < path.partner.minElevationDeg)
+                        continue;
+                    if (static_cast<int>(k) == midHeight) ++commonPoints[static_cast<std::size_t>(chunk)];
+                    const Vec3 a = path.own.ecefM - p, b = path.partner.ecefM - p;
+                    const double r1 = norm(a), r2 = norm(b);
+                    const Vec3 eT = a * (1.0 / r1), eR = b * (1.0 / r2);
+                    const double cos2Phi = std::clamp(dot(eT, eR), -1.0, 1.0);
+                    const double cosPhi = std::sqrt((1.0 + cos2Phi) / 2.0);
+                    const double sin2Phi = (1.0 - cos2Phi) / 2.0;  // sin^2 phi
+                    const Vec3 bis = eT + eR;
+                    const Vec3 pn = cross(eT, eR);
+                    if (norm(bis) < 1e-9 || norm(pn) < 1e-12 || cosPhi < 1e-6) continue;
+                    const Vec3 n = unit(bis), plane = unit(pn);
+                    // Circle of trail directions normal to n: u1 its highest
+                    // direction in the frame, u2 horizontal.
+                    Vec3 u1 = path.axisZ - n * dot(path.axisZ, n);
+                    if (norm(u1) < 1e-9) u1 = path.axisX - n * dot(path.axisX, n);
+                    u1 = unit(u1);
+                    Vec3 u2 = cross(n, u1);
+                    {
+                        // Turn each point's circle by its own fraction of a
+                        // step (an additive recurrence over the grid), so
+                        // that neighbouring points do not stack their
+                        // directions on the same nodes.
+                        const double f = sequence + static_cast<double>(k) * 0.6180339887498949;
+                        const double o = (f - std::floor(f)) * circleStepRad;
+                        const Vec3 r1v = u1 * std::cos(o) + u2 * std::sin(o);
+                        u2 = u2 * std::cos(o) - u1 * std::sin(o);
+                        u1 = r1v;
+                    }
+                    const Vec3 f1 = toPathFrame(path, u1), f2 = toPathFrame(path, u2);
+                    const double up1 = dot(u1, up), up2 = dot(u2, up);
+                    const double pl1 = dot(u1, plane), pl2 = dot(u2, plane);
+
+                    const double area = stepM * stepM / parts * rk *
+                                        std::pow(1.0 + heightKm[k] * 1000.0 / constant::kMeanEarthRadiusM, 2);
+                    const double a1 = initialRadiusLoss(radio, heightKm[k], cosPhi);
+                    const double logG0 = std::log(lambda * lambda * lambda * a1 / (r1 * r2 * (r1 + r2))) - logReference;
+                    // Jacobian without its obliquity factor, per metre.
+                    const double jacobian = (r1 + r2) / (2.0 * cosPhi * r1 * r2);
+                    const double scale = area * heightWeightM[k] * circleStepRad * jacobian;
+                    for (int m = 0; m < massCount; ++m)
+                        base[static_cast<std::size_t>(m)] = scale * std::exp(exponent[static_cast<std::size_t>(m)] * logG0);
+                    const double tau = decayTimeS(radio, heightKm[k], cosPhi);
+                    const double moments[kMoments] = {std::cos(own.azimuthDeg * kDegToRad),
+                                                      std::sin(own.azimuthDeg * kDegToRad),
+                                                      own.elevationDeg,
+                                                      std::cos(partner.azimuthDeg * kDegToRad),
+                                                      std::sin(partner.azimuthDeg * kDegToRad),
+                                                      partner.elevationDeg,
+                                                      tau};
+                    const int side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
+
+                    for (int c = 0; c < circleCount; ++c) {
+                        const double cs = circleCos[static_cast<std::size_t>(c)], sn = circleSin[static_cast<std::size_t>(c)];
+                        if (cs * up1 + sn * up2 <= 0) continue;  // radiant below P's horizon
+                        const double sz = cs * f1.z + sn * f2.z;
+                        if (sz < sinLowest) continue;
+                        const double sinBeta = cs * pl1 + sn * pl2;
+                        const double q = 1.0 - sin2Phi * (1.0 - sinBeta * sinBeta);
+                        // Q^(1 - k) for every mass index from one power: the
+                        // exponents step by the same amount.
+                        const double stepPower = std::exp(exponentStep * std::log(q));
+                        double power = std::exp(lastPower * std::log(q));
+                        for (int m = massCount - 1; m >= 0; --m) {
+                            value[static_cast<std::size_t>(m)] = base[static_cast<std::size_t>(m)] * power;
+                            power *= stepPower;
+                        }
+                        const double wm = value[static_cast<std::size_t>(momentIndex)];
+                        for (int j = 0; j < kMoments; ++j) value[static_cast<std::size_t>(massCount + j)] = wm * moments[j];
+
+                        double az = std::atan2(-(cs * f1.y + sn * f2.y), cs * f1.x + sn * f2.x) * kRadToDeg;
+                        if (az < 0) az += 360.0;
+                        const double el = std::asin(std::clamp(sz, -1.0, 1.0)) * kRadToDeg;
+                        const double fa = az / azimuthStep;
+                        int i0 = static_cast<int>(fa);
+                        const double ta = fa - i0;
+                        i0 %= azimuthNodes;
+                        const int i1 = (i0 + 1) % azimuthNodes;
+                        const double fe = (el - lowest) / elevationStep;
+                        int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes - 2);
+                        const double te = std::clamp(fe - j0, 0.0, 1.0);
+                        const double cellWeight[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
+                        const int cellAz[4] = {i0, i1, i0, i1};
+                        const int cellEl[4] = {j0, j0, j0 + 1, j0 + 1};
+                        for (int cell = 0; cell < 4; ++cell) {
+                            double* dst = acc.data() + ((static_cast<std::size_t>(cellEl[cell]) * static_cast<std::size_t>(azimuthNodes) +
+                                                         static_cast<std::size_t>(cellAz[cell])) * 2 + static_cast<std::size_t>(side)) *
+                                                            static_cast<std::size_t>(valuesPerSide);
+                            const double cw = cellWeight[cell];
+                            for (int j = 0; j < valuesPerSide; ++j) dst[j] += cw * value[static_cast<std::size_t>(j)];
+                        }
+                    }
+                }
+            }
+              }
+        }
+    }
+
+    // Combine the chunks in their fixed order, then divide by each node's
+    // solid angle.
+    std::vector<double> total(nodeValues, 0.0);
+    const std::ptrdiff_t values = static_cast<std::ptrdiff_t>(nodeValues);
+#pragma omp parallel for schedule(static) num_threads(threads > 0 ? threads : omp_get_max_threads())
+    for (std::ptrdiff_t i = 0; i < values; ++i) {
+        double sum = 0;
+        for (int chunk = 0; chunk < kChunks; ++chunk) sum += partial[static_cast<std::size_t>(chunk)][static_cast<std::size_t>(i)];
+        total[static_cast<std::size_t>(i)] = sum;
+    }
+    for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
+    partial.clear();
+    const double azimuthStepRad = azimuthStep * kDegToRad;
+    bool any = false;
+    for (int j = 0; j < elevationNodes; ++j) {
+        const double omega = azimuthStepRad * nodeSolidAngle(lowest + j * elevationStep, elevationStep, lowest, 90.0);
+        const std::size_t first = static_cast<std::size_t>(j) * static_cast<std::size_t>(azimuthNodes) * 2 *
+                                  static_cast<std::size_t>(valuesPerSide);
+        const std::size_t count = static_cast<std::size_t>(azimuthNodes) * 2 * static_cast<std::size_t>(valuesPerSide);
+        for (std::size_t i = first; i < first + count; ++i) {
+            t.data_[i] = static_cast<float>(total[i] / omega);
+            if (total[i] != 0) any = true;
+        }
+    }
+    t.empty_ = !any;
+    t.best_.assign(static_cast<std::size_t>(t.massCount_), 0.0);
+    for (int i = 0; i < azimuthNodes * elevationNodes; ++i) {
+        const float* a = t.data_.data() + static_cast<std::size_t>(i) * 2 * static_cast<std::size_t>(valuesPerSide);
+        for (int m = 0; m < t.massCount_; ++m)
+            t.best_[static_cast<std::size_t>(m)] =
+                std::max(t.best_[static_cast<std::size_t>(m)], double(a[m]) + a[valuesPerSide + m]);
+    }
+    return t;
+}
+
+std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) const {
+    std::array<SideSums, 2> r{};
+    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return r;
+    const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
+    if (el < lowestElevationDeg_) return r;
+    double az = std::atan2(-d.y, d.x) * kRadToDeg;
+    if (az < 0) az += 360.0;
+    const double fa = az / azimuthStepDeg_;
+    int i0 = static_cast<int>(fa);
+    const double ta = fa - i0;
+    i0 %= azimuthNodes_;
+    const int i1 = (i0 + 1) % azimuthNodes_;
+    const double fe = (el - lowestElevationDeg_) / elevationStepDeg_;
+    const int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
+    const double te = std::clamp(fe - j0, 0.0, 1.0);
+    const double cw[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
+
+    // Bracketing mass indices; log-linear between them, extrapolated by at
+    // most one interval beyond the ends.
+    int m0 = 0;
+    while (m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(m0 + 1)]) ++m0;
+    const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
+    const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+
+    for (int side = 0; side < 2; ++side) {
+        const float* cells[4] = {node(i0, j0, side), node(i1, j0, side), node(i0, j0 + 1, side),
+                                 node(i1, j0 + 1, side)};
+        double v[32] = {};
+        for (int c = 0; c < 4; ++c)
+            for (int j = 0; j < valuesPerSide_; ++j) v[j] += cw[c] * cells[c][j];
+        const double w0 = v[m0], w1 = v[m0 + 1], wm = v[momentIndex_];
+        double w = 0;
+        if (w0 > 0 && w1 > 0) w = std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
+        else w = std::max(0.0, (1 - std::clamp(ts, 0.0, 1.0)) * w0 + std::clamp(ts, 0.0, 1.0) * w1);
+        if (!(wm > 0 && w > 0)) continue;
+        SideSums& out = r[static_cast<std::size_t>(side)];
+        out.weightM2 = w;
+        const double* m = v + massCount_;
+        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] / wm;
+    }
+    return r;
+}
+
+Response ResponseTable::at(const Vec3& d, double massIndex) const {
+    Response r;
+    const std::array<SideSums, 2> sums = sumsAt(d, massIndex);
+    for (int side = 0; side < 2; ++side) {
+        const SideSums& in = sums[static_cast<std::size_t>(side)];
+        if (in.weightM2 <= 0) continue;
+        SideResponse& out = r.side[static_cast<std::size_t>(side)];
+        out.weightM2 = in.weightM2;
+        out.fromOwn.azimuthDeg = std::fmod(std::atan2(in.means[1], in.means[0]) * kRadToDeg + 360.0, 360.0);
+        out.fromOwn.elevationDeg = in.means[2];
+        out.fromPartner.azimuthDeg = std::fmod(std::atan2(in.means[4], in.means[3]) * kRadToDeg + 360.0, 360.0);
+        out.fromPartner.elevationDeg = in.means[5];
+        out.pingLengthS = in.means[6];
+    }
+    return r;
+}
+
+double ResponseTable::bestTotalM2(double massIndex) const {
+    if (empty_) return 0;
+    int m0 = 0;
+    while (m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(m0 + 1)]) ++m0;
+    const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
+    const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+    const double w0 = best_[static_cast<std::size_t>(m0)], w1 = best_[static_cast<std::size_t>(m0 + 1)];
+    return w0 > 0 && w1 > 0 ? std::exp((1 - ts) * std::log(w0) + ts * std::log(w1)) : 0.0;
+}
+
+std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, const Radio& radio,
+                                       const Vec3& radiantEcef, double massIndex, double lineStepKm) {
+    std::array<double, 2> sum{0.0, 0.0};
+    const Vec3 s = unit(radiantEcef);
+    const Vec3 helper = std::abs(s.z) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+    const Vec3 a = unit(cross(s, helper)), b = cross(s, a);
+    const Vec3 origin = ecefOf(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, layer.heightKm * 1000.0);
+    const double d = lineStepKm * 1000.0;
+    const int n = static_cast<int>(std::ceil(1500e3 / d));
+    for (int i = -n; i <= n; ++i) {
+        for (int j = -n; j <= n; ++j) {
+            const auto p = specularPoint(path.own.ecefM, path.partner.ecefM, origin + a * (i * d) + b * (j * d), s);
+            if (!p) continue;
+            Vec3 up;
+            const double hKm = heightAboveEllipsoidM(*p, &up) / 1000.0;
+            if (hKm < 0 || hKm > 200) continue;
+            if (dot(s, up) <= 0) continue;
+            if (pointingTo(path.own, *p).elevationDeg < path.own.minElevationDeg ||
+                pointingTo(path.partner, *p).elevationDeg < path.partner.minElevationDeg)
+                continue;
+            const ScatterGeometry g = scatterGeometry(path.own.ecefM, path.partner.ecefM, *p, s);
+            const double dh = (hKm - layer.heightKm) / layer.sigmaKm;
+            const double w = countWeight(powerFactor(radio, g, hKm), massIndex) * std::exp(-0.5 * dh * dh);
+            sum[dot(*p, path.greatCircleNormal) > 0 ? kSideA : kSideB] += w * d * d;
+        }
+    }
+    return sum;
+}
+
+}  // namespace zorb::forecast

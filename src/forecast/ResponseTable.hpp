@@ -1,0 +1,135 @@
+// The response of one path and band to trails from every radiant direction,
+// tabulated once in the path frame so that each time step only
+// interpolates.
+#pragma once
+
+#include "forecast/Radio.hpp"
+#include "forecast/Station.hpp"
+#include "forecast/Vec3.hpp"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace zorb::forecast {
+
+struct TableResolution {
+    double azimuthStepDeg;
+    double elevationStepDeg;
+    double gridStepKm;
+    double circleStepDeg;
+    double normalStepDeg;  // largest swing of the spheroid normal within one layer cell
+    int heightNodes;
+};
+// The assumed resolution (Assumptions.hpp).
+TableResolution defaultResolution();
+
+// The response to one radiant direction on one side of the path. weightM2
+// is the summed weight: multiplied by a flux of trails per square metre
+// normal to the radiant (brighter than +6.5) it gives echoes above the
+// standard station's threshold. The means are over that side's
+// reflection points, weighted at the moment mass index.
+struct SideResponse {
+    double weightM2 = 0;
+    Pointing fromOwn, fromPartner;  // where to point, degrees
+    double pingLengthS = 0;         // mean underdense decay time
+};
+
+enum Side : int { kSideA = 0, kSideB = 1 };  // A: left seen from the own station
+inline char sideLetter(Side side) { return side == kSideA ? 'A' : 'B'; }
+
+// The same, kept linear for summing over many radiant samples: the weight
+// and the mean (cos az, sin az, elevation) from the own station, the same
+// from the partner, and the ping length.
+struct SideSums {
+    double weightM2 = 0;
+    double means[7] = {};
+};
+
+struct Response {
+    std::array<SideResponse, 2> side;
+    double totalM2() const { return side[0].weightM2 + side[1].weightM2; }
+};
+
+/*
+ * Response table of one path and band.
+ *
+ * Given:    path, layer, radio, resolution
+ * Returned: per radiant direction (azimuth from the path's axis, clockwise
+ *           seen from above, 0..360; elevation above the midpoint's
+ *           horizon, -15..90) and per side, the summed weight at each of
+ *           the table's mass indices and the moments of the pointing and
+ *           ping length.
+ * Notes:
+ *  1. Built with the loop turned around: each point P of the layer (a grid
+ *     over the region both stations see above their minimum elevation, a
+ *     few Gauss-Hermite height nodes of the layer's Gaussian) reflects
+ *     every trail direction on the great circle normal to the spheroid
+ *     normal n(P). The counting identity rate = Phi Int dV delta(s.n)
+ *     |s . grad(s.n)| w, averaged over directions, becomes a sum over P and
+ *     the circle's angle psi, deposited on the direction nodes with linear
+ *     (cloud-in-cell) weights and divided by each node's solid angle.
+ *  2. A trail counts where its radiant is above the local horizon at P.
+ *  3. Fixed chunks of the grid, each summed on its own, combined in chunk
+ *     order: the table is the same for any number of threads.
+ *  4. An empty table (no common volume, or a path beyond both horizons)
+ *     gives zero everywhere.
+ * References: physics notes 1.1, 1.3, 1.4 and 5.
+ */
+class ResponseTable {
+public:
+    static ResponseTable build(const Path& path, const Layer& layer, const Radio& radio,
+                               const TableResolution& resolution = defaultResolution(), int threads = 0);
+
+    // The response to a radiant direction (unit vector in the path frame)
+    // for trails of mass index s.
+    Response at(const Vec3& directionFrame, double massIndex) const;
+    std::array<SideSums, 2> sumsAt(const Vec3& directionFrame, double massIndex) const;
+
+    // Largest total weight over all directions, for the mass index s (the
+    // nodes' maxima at the table's mass indices, interpolated).
+    double bestTotalM2(double massIndex) const;
+
+    bool empty() const { return empty_; }
+    std::size_t bytes() const { return data_.size() * sizeof(float); }
+    const std::vector<double>& massIndices() const { return massIndices_; }
+    // Layer points (cells after splitting) that both stations see at the
+    // layer's middle height node.
+    std::size_t commonVolumePoints() const { return commonPoints_; }
+
+private:
+    // Per node and side: the weight at each mass index, then the moments
+    // (w cos az, w sin az, w el) from each station and w tau, w at the
+    // moment mass index.
+    static constexpr int kMoments = 7;
+    int massCount_ = 0;
+    int valuesPerSide_ = 0;
+    int azimuthNodes_ = 0, elevationNodes_ = 0;
+    double azimuthStepDeg_ = 0, elevationStepDeg_ = 0, lowestElevationDeg_ = 0;
+    int momentIndex_ = 0;
+    bool empty_ = true;
+    std::size_t commonPoints_ = 0;
+    std::vector<double> massIndices_;
+    std::vector<double> best_;  // per mass index
+    std::vector<float> data_;
+
+    const float* node(int azimuthIndex, int elevationIndex, int side) const;
+};
+
+// Direction in the path frame from a unit vector in ECEF, and back.
+Vec3 toPathFrame(const Path& path, const Vec3& ecef);
+Vec3 fromAzimuthElevation(double azimuthDeg, double elevationDeg);  // path-frame unit vector
+
+/*
+ * Direct computation of the summed weight for one radiant, for checks:
+ * trail lines on a square grid (spacing lineStepKm) in the plane normal to
+ * the radiant through the layer above the midpoint, each line's specular
+ * point found by the safeguarded Newton search, kept where the radiant is
+ * above its local horizon and both stations see it, weighted by the
+ * layer's Gaussian and the counting weight; returns the per-side weights,
+ * m^2.
+ */
+std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, const Radio& radio,
+                                       const Vec3& radiantEcef, double massIndex, double lineStepKm);
+
+}  // namespace zorb::forecast

@@ -1,0 +1,272 @@
+// The meteor sources at an instant: each active shower's strength and
+// radiant from the modern table, and the six sporadic sources sampled over
+// their widths.
+#include "forecast/Sources.hpp"
+
+#include <erfa.h>
+#include <erfam.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "forecast/Assumptions.hpp"
+
+namespace zorb::forecast {
+
+namespace {
+
+namespace as = assumption;
+
+// Mean rate of the Sun in longitude, deg per day, for turning the table's
+// per-day drift into per-degree (showers-modern README: "How to apply the
+// numbers"; at most 3.5 % off through the year).
+constexpr double kSunRateDegPerDay = 0.9856;
+
+// Speed against which the sporadic speed weighting is taken, km/s (the
+// helion and antihelion sources', so their flux weights stand as given).
+constexpr double kSporadicReferenceSpeedKmS = 30.0;
+
+/*
+ * The six sporadic sources in sun-centred ecliptic coordinates.
+ *
+ * Positions (lambda - lambda_sun, beta) and flux weights: Fentzke & Janches
+ * 2006 (JGR 111, A07313) as implemented in the public SuperDARN meteor-wind
+ * scripts (physics notes, section 2): apex 270/+-15, helion 350/0,
+ * antihelion 190/0 (IMO: the antihelion area lies ~12 deg east of the
+ * antisolar point), toroidal 270/+-60; weights 0.21, 0.7, 0.21.
+ * Speeds: approximate mean speeds of the radar sporadic sources (apex about
+ * 55, helion and antihelion about 30, toroidal about 35 km/s; Jones & Brown
+ * 1993, MNRAS 265:524; Campbell-Brown 2008, Icarus 196:144), used only for
+ * the radio speed weighting (see the assumptions).
+ */
+struct SporadicSource {
+    const char* code;
+    const char* name;
+    double sunCentredLongitudeDeg;
+    double eclipticLatitudeDeg;
+    double fluxWeight;
+    double speedKmS;
+    double widthDeg;
+};
+
+constexpr std::array<SporadicSource, 6> kSporadic = {{
+    {"NAP", "North apex", 270.0, 15.0, 0.21, 55.0, as::kApexWidthDeg},
+    {"SAP", "South apex", 270.0, -15.0, 0.21, 55.0, as::kApexWidthDeg},
+    {"HEL", "Helion", 350.0, 0.0, 0.7, 30.0, as::kHelionWidthDeg},
+    {"ANT", "Antihelion", 190.0, 0.0, 0.7, 30.0, as::kHelionWidthDeg},
+    {"NTS", "North toroidal", 270.0, 60.0, 0.21, 35.0, as::kToroidalWidthDeg},
+    {"STS", "South toroidal", 270.0, -60.0, 0.21, 35.0, as::kToroidalWidthDeg},
+}};
+
+// Radio weight of a sporadic source: flux weight times the speed factor.
+double radioWeight(const SporadicSource& s) {
+    return s.fluxWeight *
+           std::pow(s.speedKmS / kSporadicReferenceSpeedKmS, as::kSporadicSpeedExponent);
+}
+
+/*
+ * Fixed sample pattern of a circular Gaussian of standard deviation sigma:
+ * the centre, 8 points at 1 sigma and 8 at 2 sigma (turned by 22.5 deg).
+ * Each ring carries the Rayleigh probability of its annulus, 0..0.5 sigma,
+ * 0.5..1.5 sigma and beyond 1.5 sigma, so the 17 shares add up to 1.
+ */
+struct PatternPoint {
+    double radiusSigmas, bearingDeg, share;
+};
+std::array<PatternPoint, 17> gaussianPattern() {
+    const double inner = 1.0 - std::exp(-0.125);             // r < 0.5 sigma
+    const double middle = std::exp(-0.125) - std::exp(-1.125);  // 0.5 .. 1.5 sigma
+    const double outer = std::exp(-1.125);                   // r > 1.5 sigma
+    std::array<PatternPoint, 17> p{};
+    p[0] = {0.0, 0.0, inner};
+    for (int i = 0; i < 8; ++i) {
+        p[1 + i] = {1.0, 45.0 * i, middle / 8.0};
+        p[9 + i] = {2.0, 45.0 * i + 22.5, outer / 8.0};
+    }
+    return p;
+}
+
+// Unit vector of ecliptic longitude and latitude (J2000 ecliptic), degrees.
+Vec3 eclipticVector(double lonDeg, double latDeg) {
+    const double l = lonDeg * ERFA_DD2R, b = latDeg * ERFA_DD2R;
+    return {std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
+}
+
+// Mean ecliptic and equinox of J2000 to J2000 equatorial (ICRS): the
+// transpose of eraEcm06 at J2000.0 (IAU 2006 obliquity, frame bias).
+const Mat3& eclipticToEquatorial() {
+    static const Mat3 m = [] {
+        double r[3][3];
+        eraEcm06(ERFA_DJ00, 0.0, r);
+        Mat3 t;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) t.m[i][j] = r[j][i];
+        return t;
+    }();
+    return m;
+}
+
+// Samples of one sporadic source at the Sun's longitude, J2000 equatorial.
+std::vector<RadiantSample> sporadicSamples(const SporadicSource& s, double sunLonDeg) {
+    static const std::array<PatternPoint, 17> pattern = gaussianPattern();
+    const double lonDeg = sunLonDeg + s.sunCentredLongitudeDeg;
+    const Vec3 centre = eclipticVector(lonDeg, s.eclipticLatitudeDeg);
+    // Local east (increasing longitude) and north at the centre.
+    const double l = lonDeg * ERFA_DD2R;
+    const Vec3 east{-std::sin(l), std::cos(l), 0.0};
+    const Vec3 north = cross(centre, east);
+    std::vector<RadiantSample> out;
+    out.reserve(pattern.size());
+    for (const PatternPoint& p : pattern) {
+        const double r = p.radiusSigmas * s.widthDeg * ERFA_DD2R;
+        const double b = p.bearingDeg * ERFA_DD2R;
+        const Vec3 d = centre * std::cos(r) + (east * std::cos(b) + north * std::sin(b)) * std::sin(r);
+        out.push_back({eclipticToEquatorial() * unit(d), p.share});
+    }
+    return out;
+}
+
+// Signed a - b of two angles, degrees in (-180, 180].
+double wrap180(double d) {
+    d = std::fmod(d, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
+}
+
+double wrap360(double d) {
+    d = std::fmod(d, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
+// Activity window of a shower in solar longitude: start of its first day,
+// end of its last (the table's dates in the reference year).
+struct Window {
+    double startDeg, lengthDeg;
+};
+Window windowOf(const ShowerEntry& e) {
+    const int y = as::kWindowReferenceYear;
+    const double start = solarLongitudeJ2000Deg(instantFromUtc(y, e.startMonth, e.startDay));
+    const double end =
+        solarLongitudeJ2000Deg(addMinutes(instantFromUtc(y, e.endMonth, e.endDay), 1440.0));
+    return {start, wrap360(end - start)};
+}
+
+const std::vector<Window>& windows() {
+    static const std::vector<Window> w = [] {
+        std::vector<Window> out;
+        for (const ShowerEntry& e : showerTable()) out.push_back(windowOf(e));
+        return out;
+    }();
+    return w;
+}
+
+// ZHR at dLambda = lambda - lambda_max (deg): B+ before the maximum, B- after.
+double profile(double peakZhr, double bPlus, double bMinus, double dLambdaDeg) {
+    const double b = dLambdaDeg < 0 ? bPlus : bMinus;
+    return peakZhr * std::pow(10.0, -b * std::fabs(dLambdaDeg));
+}
+
+bool wanted(const std::string& code, const SourceSelection& sel, bool byDefault) {
+    if (byDefault) return true;
+    return std::find(sel.codes.begin(), sel.codes.end(), code) != sel.codes.end();
+}
+
+double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : v; }
+
+}  // namespace
+
+/*
+ * Every selected source with a strength above zero at t.
+ *
+ * Given:    t          UTC instant
+ *           selection  which sources; holdAtPeak puts every selected shower
+ *                      at its maximum (strength and radiant) whatever the date
+ * Returned: the sporadic sources first (in the order NAP, SAP, HEL, ANT,
+ *           NTS, STS), then the showers in table order; strengths in
+ *           ZHR-equivalent per hour on one scale (no r^(M - 6.5) factor:
+ *           s carries r into the radio weights).
+ * Notes:
+ *  1. The table's ANT row is the sporadic antihelion source: it is never
+ *     returned as a shower, and the code "ANT" selects the sporadic one.
+ *  2. Shower strength ZHR 10^(-B |lambda - lambda_max|), zero outside the
+ *     activity window; strengthLow/High span the maximum shifted by the
+ *     peak-time uncertainty either way.
+ *  3. Radiant at lambda from the table's per-day drift over
+ *     (lambda - lambda_max) / 0.9856 days; one sample (the radiant spread
+ *     of a shower is below the table's whole-degree resolution).
+ *  4. The sporadic background keeps the same total through the year (its
+ *     seasonal change, minimum February and maximum July, is not modelled),
+ *     and the antihelion source stays on while the Taurids run.
+ * References: showers-modern README ("How to apply the numbers");
+ *     Jenniskens 1994, A&A 287:990 (profile); Fentzke & Janches 2006.
+ */
+std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
+    std::vector<Source> out;
+    const double sunDeg = solarLongitudeJ2000Deg(t);
+
+    double weightSum = 0;
+    for (const SporadicSource& s : kSporadic) weightSum += radioWeight(s);
+    for (const SporadicSource& s : kSporadic) {
+        if (!wanted(s.code, selection, selection.sporadic)) continue;
+        Source src;
+        src.code = s.code;
+        src.name = s.name;
+        src.sporadic = true;
+        src.massIndex = as::kSporadicMassIndex;
+        src.strength = as::kSporadicTotalZhr * radioWeight(s) / weightSum;
+        src.strengthLow = src.strengthHigh = src.strength;
+        src.samples = sporadicSamples(s, sunDeg);
+        out.push_back(std::move(src));
+    }
+
+    const std::vector<ShowerEntry>& table = showerTable();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const ShowerEntry& e = table[i];
+        if (std::isnan(e.lambdaMaxDeg)) continue;  // ANT: counted as sporadic
+        if (!wanted(e.code, selection, selection.allShowers)) continue;
+
+        const double zhr = orDefault(e.zhr, e.radioOnly ? as::kDefaultZhrRadioOnly
+                                                        : as::kDefaultZhrVariable);
+        const double bDefault = e.radioOnly ? as::kDefaultBRadioOnly : as::kDefaultB;
+        const double bPlus = orDefault(e.bPlus, bDefault);
+        const double bMinus = orDefault(e.bMinus, bDefault);
+        const double r = orDefault(e.populationIndex, as::kDefaultPopulationIndex);
+
+        Source src;
+        src.code = e.code;
+        src.name = e.name;
+        src.massIndex = 1.0 + 2.5 * std::log10(r);
+
+        double dLambda = 0;  // lambda - lambda_max, degrees
+        if (selection.holdAtPeak) {
+            src.strength = src.strengthLow = src.strengthHigh = zhr;
+        } else {
+            const Window& w = windows()[i];
+            if (wrap360(sunDeg - w.startDeg) > w.lengthDeg) continue;
+            dLambda = wrap180(sunDeg - e.lambdaMaxDeg);
+            const double u =
+                e.radioOnly ? as::kPeakUncertaintyRadioOnlyDeg : as::kPeakUncertaintyDeg;
+            src.strength = profile(zhr, bPlus, bMinus, dLambda);
+            // The profile is single-peaked, so over maxima within +-u the
+            // rate is highest at the nearest point to the peak and lowest
+            // at one of the ends.
+            const double lo = dLambda - u, hi = dLambda + u;
+            const double nearest = (lo <= 0 && hi >= 0) ? 0.0 : (std::fabs(lo) < std::fabs(hi) ? lo : hi);
+            src.strengthHigh = profile(zhr, bPlus, bMinus, nearest);
+            src.strengthLow = std::min(profile(zhr, bPlus, bMinus, lo), profile(zhr, bPlus, bMinus, hi));
+        }
+        if (!(src.strength > 0)) continue;
+
+        const double days = dLambda / kSunRateDegPerDay;
+        const double ra = e.raDeg + orDefault(e.raDriftDegPerDay, as::kDefaultDriftDegPerDay) * days;
+        const double dec = std::clamp(
+            e.decDeg + orDefault(e.decDriftDegPerDay, as::kDefaultDriftDegPerDay) * days, -90.0, 90.0);
+        src.samples.push_back({directionFromRaDec(wrap360(ra), dec), 1.0});
+        out.push_back(std::move(src));
+    }
+    return out;
+}
+
+}  // namespace zorb::forecast

@@ -1,0 +1,335 @@
+// The per-step forecast against the published Hamburg-Barcelona
+// Quadrantid case, the geometric invariants, the sporadic diurnal cycle,
+// the shares of showers and background, and the band dependence.
+#include "forecast/Forecast.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace zorb::forecast {
+namespace {
+
+double angleBetweenDeg(double a, double b) {
+    const double d = std::fmod(std::abs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+Mat3 transposed(const Mat3& m) {
+    Mat3 t;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t.m[i][j] = m.m[j][i];
+    return t;
+}
+
+const SourceSelection kQuadrantidsAtPeak{.sporadic = false, .allShowers = false, .codes = {"QUA"}, .holdAtPeak = true};
+const SourceSelection kSporadicOnly{.sporadic = true, .allShowers = false, .codes = {}, .holdAtPeak = false};
+const SourceSelection kEverything{};
+
+ForecastSetup setupOf(const Station& own, const Station& partner, double mhz = 144) {
+    ForecastSetup s;
+    s.own = own;
+    s.partner = partner;
+    s.frequencyMHz = mhz;
+    return s;
+}
+
+ForecastSetup hamburgBarcelona() {
+    ForecastSetup s = setupOf(stationFromLocator("JO53IM"), stationFromLatLon(41.40, 2.20), 144);
+    s.layerHeightKm = 102;
+    return s;
+}
+
+// 1000 km east-west at 45 N; local mean solar time at the midpoint is UTC
+// plus 25 minutes.
+ForecastSetup eastWest1000(double mhz) {
+    return setupOf(stationFromLatLon(45, 0), stationFromLatLon(45, 12.7), mhz);
+}
+constexpr double kMidpointLongitudeDeg = 6.35;
+
+// QTFGUI (DJ5HG), quoted in the physics notes 4.1: Hamburg JO53IM to
+// Barcelona, Quadrantids of 4 January at their peak, 144 MHz on a layer at
+// 102 km: 07 UTC heading 252 deg at -8 dB, 08 UTC no reflection zone,
+// 09 UTC heading 168 deg at -4 dB.
+TEST(PublishedCase, HamburgBarcelonaQuadrantids) {
+    const PathForecast f(hamburgBarcelona());
+    const ForecastStep h7 = f.at(instantFromUtc(2026, 1, 4, 7), kQuadrantidsAtPeak);
+    const ForecastStep h8 = f.at(instantFromUtc(2026, 1, 4, 8), kQuadrantidsAtPeak);
+    const ForecastStep h9 = f.at(instantFromUtc(2026, 1, 4, 9), kQuadrantidsAtPeak);
+    ASSERT_TRUE(h7.levelDb && h9.levelDb);
+    EXPECT_LE(angleBetweenDeg(h7.headingFromOwn.azimuthDeg, 252), 12) << h7.headingFromOwn.azimuthDeg;
+    EXPECT_LE(angleBetweenDeg(h9.headingFromOwn.azimuthDeg, 168), 12) << h9.headingFromOwn.azimuthDeg;
+    EXPECT_LT(*h7.levelDb, *h9.levelDb);
+    if (h8.levelDb) {
+        EXPECT_LE(*h8.levelDb, *h7.levelDb - 15);
+        EXPECT_LE(*h8.levelDb, *h9.levelDb - 15);
+    }
+    EXPECT_TRUE(h8.poor);
+    EXPECT_EQ(h8.reason, PoorReason::kRadiantNearZenith);
+    EXPECT_STREQ(poorReasonText(h8.reason), "radiant near the zenith of the midpoint");
+    // The hot side changes from one side of the path to the other.
+    EXPECT_NE(h7.hotSide, h9.hotSide);
+    ASSERT_EQ(h7.sources.size(), 1u);
+    EXPECT_EQ(h7.sources[0].code, "QUA");
+    EXPECT_DOUBLE_EQ(h7.sources[0].share, 1.0);
+    EXPECT_FALSE(h9.poor);
+}
+
+// The same example: from Hamburg the path to Moscow (here the city centre,
+// 55.75 N 37.62 E) is closed from 03 to 10 UTC and open until about 02:30.
+TEST(PublishedCase, HamburgMoscowClosedInTheMorning) {
+    ForecastSetup s = hamburgBarcelona();
+    s.partner = stationFromLatLon(55.75, 37.62);
+    const PathForecast f(s);
+    const ForecastStep open = f.at(instantFromUtc(2026, 1, 4, 2), kQuadrantidsAtPeak);
+    ASSERT_TRUE(open.levelDb);
+    EXPECT_FALSE(open.poor);
+    for (int hour = 3; hour < 10; ++hour) {
+        const ForecastStep closed = f.at(instantFromUtc(2026, 1, 4, hour), kQuadrantidsAtPeak);
+        EXPECT_TRUE(closed.poor) << hour;
+        EXPECT_NE(closed.reason, PoorReason::kNone) << hour;
+        if (closed.levelDb) {
+            EXPECT_LE(*closed.levelDb, *open.levelDb - 15) << hour;
+        }
+    }
+}
+
+// Swapping the stations: the same level, the hot sides swapped.
+TEST(Invariants, SwappingTheStations) {
+    struct Case {
+        ForecastSetup setup;
+        SourceSelection selection;
+        Instant t;
+    };
+    ForecastSetup ew = eastWest1000(144);
+    const Case cases[] = {
+        {hamburgBarcelona(), kQuadrantidsAtPeak, instantFromUtc(2026, 1, 4, 7)},
+        {hamburgBarcelona(), kQuadrantidsAtPeak, instantFromUtc(2026, 1, 4, 13)},
+        {ew, kSporadicOnly, instantFromUtc(2026, 3, 20, 6)},
+        {ew, kEverything, instantFromUtc(2026, 12, 14, 2)},
+    };
+    for (const Case& c : cases) {
+        ForecastSetup swapped = c.setup;
+        std::swap(swapped.own, swapped.partner);
+        const ForecastStep a = PathForecast(c.setup).at(c.t, c.selection);
+        const ForecastStep b = PathForecast(swapped).at(c.t, c.selection);
+        ASSERT_TRUE(a.levelDb && b.levelDb);
+        EXPECT_NEAR(*a.levelDb, *b.levelDb, 0.1);
+        EXPECT_NEAR(a.sides[kSideA].share, b.sides[kSideB].share, 0.02);
+        EXPECT_NEAR(angleBetweenDeg(a.sides[kSideA].fromOwn.azimuthDeg, b.sides[kSideB].fromPartner.azimuthDeg), 0, 1);
+    }
+}
+
+// Halving every step of the table changes a level by a few per cent at most.
+TEST(Invariants, HalvingTheTableSteps) {
+    struct Case {
+        ForecastSetup setup;
+        SourceSelection selection;
+        Instant t;
+    };
+    const Case cases[] = {
+        {hamburgBarcelona(), kQuadrantidsAtPeak, instantFromUtc(2026, 1, 4, 9)},
+        {eastWest1000(432), kEverything, instantFromUtc(2026, 12, 14, 4)},
+    };
+    for (const Case& c : cases) {
+        ForecastSetup fine = c.setup;
+        fine.resolution.azimuthStepDeg /= 2;
+        fine.resolution.elevationStepDeg /= 2;
+        fine.resolution.gridStepKm /= 2;
+        fine.resolution.circleStepDeg /= 2;
+        fine.resolution.normalStepDeg /= 2;
+        fine.resolution.heightNodes = 2 * fine.resolution.heightNodes - 1;
+        const ForecastStep a = PathForecast(c.setup).at(c.t, c.selection);
+        const ForecastStep b = PathForecast(fine).at(c.t, c.selection);
+        ASSERT_GT(b.echoesPerHour, 0);
+        EXPECT_NEAR(a.echoesPerHour / b.echoesPerHour, 1.0, 0.05);
+    }
+}
+
+TEST(Invariants, BeyondTheSingleHopLimitIsNone) {
+    const PathForecast f(setupOf(stationFromLatLon(45, 0), stationFromLatLon(45, 2900 / 78.8)));
+    ASSERT_NEAR(f.path().distanceKm, 2900, 30);
+    for (int hour = 0; hour < 24; hour += 6) {
+        const ForecastStep step = f.at(instantFromUtc(2026, 12, 14, hour), kEverything);
+        EXPECT_FALSE(step.levelDb);
+        EXPECT_EQ(step.echoesPerHour, 0);
+        EXPECT_TRUE(step.poor);
+        EXPECT_EQ(step.reason, PoorReason::kBeyondSingleHop);
+    }
+}
+
+// Antennas held 30 deg up see the layer only within about 150 km of their
+// own station: 1000 km apart, no point is seen from both.
+TEST(Invariants, NoCommonVolumeIsNone) {
+    const PathForecast f(setupOf(stationFromLatLon(45, 0, 0, 30), stationFromLatLon(45, 12.7, 0, 30)));
+    EXPECT_TRUE(f.table().empty());
+    const ForecastStep step = f.at(instantFromUtc(2026, 3, 20, 6), kSporadicOnly);
+    EXPECT_FALSE(step.levelDb);
+    EXPECT_EQ(step.reason, PoorReason::kNoCommonVolume);
+    // At 5 deg they share a volume again.
+    EXPECT_FALSE(PathForecast(setupOf(stationFromLatLon(45, 0, 0, 5), stationFromLatLon(45, 12.7, 0, 5))).table().empty());
+}
+
+// A radiant straight above the midpoint: every trail is vertical there and
+// tangent nowhere in the common volume.
+TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
+    const PathForecast f(eastWest1000(144));
+    const Instant t = instantFromUtc(2026, 3, 20, 0);
+    const Mat3 rotation = celestialToTerrestrial(t);
+    Source s;
+    s.code = "ZEN";
+    s.massIndex = 2.0;
+    s.strength = s.strengthLow = s.strengthHigh = 100;
+    s.samples = {{transposed(rotation) * f.path().axisZ, 1.0}};
+    const ForecastStep step = f.evaluate(t, {s}, rotation);
+    EXPECT_FALSE(step.levelDb);
+    EXPECT_TRUE(step.poor);
+    EXPECT_EQ(step.reason, PoorReason::kRadiantNearZenith);
+    // Tilted 30 deg off the zenith across the path, it reflects well.
+    s.samples = {{transposed(rotation) * unit(f.path().axisZ + f.path().axisY * std::tan(0.5236)), 1.0}};
+    const ForecastStep tilted = f.evaluate(t, {s}, rotation);
+    ASSERT_TRUE(tilted.levelDb);
+    EXPECT_FALSE(tilted.poor);
+    EXPECT_EQ(tilted.hotSide, kSideB);  // opposite the radiant
+}
+
+// A broken radiant sample gives no level rather than a crash or a number.
+TEST(Invariants, BrokenSampleGivesNone) {
+    const PathForecast f(eastWest1000(144));
+    const Instant t = instantFromUtc(2026, 3, 20, 0);
+    Source s;
+    s.code = "BAD";
+    s.strength = s.strengthLow = s.strengthHigh = 10;
+    s.samples = {{{NAN, NAN, NAN}, 1.0}};
+    const ForecastStep step = f.evaluate(t, {s}, celestialToTerrestrial(t));
+    EXPECT_FALSE(step.levelDb);
+    EXPECT_EQ(step.echoesPerHour, 0);
+}
+
+// Every source weaker from 50 to 144 to 432 MHz at the same hour and path;
+// for the sporadic background on 1000 km the 50 to 144 MHz rate exponent
+// lies between the published 1.5 (threshold argument for s = 2, YA-MS) and
+// 3 (SM6FHZ).
+TEST(Invariants, BandDependence) {
+    const PathForecast f50(eastWest1000(50)), f144(eastWest1000(144)), f432(eastWest1000(432));
+    const Instant t = instantFromUtc(2026, 12, 14, 3);
+    const ForecastStep a = f50.at(t, kEverything), b = f144.at(t, kEverything), c = f432.at(t, kEverything);
+    ASSERT_EQ(a.sources.size(), b.sources.size());
+    ASSERT_EQ(a.sources.size(), c.sources.size());
+    ASSERT_GT(a.sources.size(), 6u);
+    for (std::size_t i = 0; i < a.sources.size(); ++i) {
+        if (a.sources[i].echoesPerHour == 0) continue;
+        EXPECT_GT(a.sources[i].echoesPerHour, b.sources[i].echoesPerHour) << a.sources[i].code;
+        EXPECT_GT(b.sources[i].echoesPerHour, c.sources[i].echoesPerHour) << a.sources[i].code;
+    }
+    double r50 = 0, r144 = 0;
+    for (const ForecastStep& s : f50.span(instantFromUtc(2026, 3, 20), instantFromUtc(2026, 3, 21), 60, kSporadicOnly))
+        r50 += s.echoesPerHour;
+    for (const ForecastStep& s : f144.span(instantFromUtc(2026, 3, 20), instantFromUtc(2026, 3, 21), 60, kSporadicOnly))
+        r144 += s.echoesPerHour;
+    const double exponent = std::log(r50 / r144) / std::log(144.0 / 50.0);
+    EXPECT_GE(exponent, 1.5);
+    EXPECT_LE(exponent, 3.0);
+}
+
+// ITU-R P.843 and radar studies: the sporadic rate peaks near 06 and is
+// lowest near 18 local solar time, max/min between 2 and 7.
+TEST(SporadicBackground, DiurnalCycleNearTheEquinoxes) {
+    const PathForecast f(eastWest1000(144));
+    for (const int month : {3, 9}) {
+        const int day = month == 3 ? 20 : 22;
+        const auto steps = f.span(instantFromUtc(2026, month, day), instantFromUtc(2026, month, day, 23, 50), 10,
+                                  kSporadicOnly);
+        ASSERT_EQ(steps.size(), 144u);
+        const auto [low, high] = std::minmax_element(steps.begin(), steps.end(), [](const auto& a, const auto& b) {
+            return a.echoesPerHour < b.echoesPerHour;
+        });
+        const auto localHour = [&](const ForecastStep& s) {
+            return std::fmod(minutesBetween(steps.front().time, s.time) / 60 + kMidpointLongitudeDeg / 15, 24.0);
+        };
+        EXPECT_LE(std::abs(localHour(*high) - 6), 3) << month;
+        EXPECT_LE(std::abs(localHour(*low) - 18), 3) << month;
+        const double ratio = high->echoesPerHour / low->echoesPerHour;
+        EXPECT_GE(ratio, 2) << month;
+        EXPECT_LE(ratio, 7) << month;
+    }
+}
+
+double sporadicShare(const ForecastStep& s) {
+    double share = 0;
+    for (const SourceContribution& c : s.sources)
+        if (c.sporadic) share += c.share;
+    return share;
+}
+
+// At the best hour of the Geminid maximum the Geminids carry more than
+// half; on 15 February the sporadic background more than 80 per cent.
+TEST(Shares, GeminidMaximumAndFebruary) {
+    const PathForecast f(eastWest1000(144));
+    const auto december = f.span(instantFromUtc(2026, 12, 14), instantFromUtc(2026, 12, 14, 23), 60, kEverything);
+    double bestGeminids = -1, geminidShare = 0;
+    for (const ForecastStep& s : december) {
+        for (const SourceContribution& c : s.sources) {
+            if (c.code == "GEM" && c.echoesPerHour > bestGeminids) {
+                bestGeminids = c.echoesPerHour;
+                geminidShare = c.share;
+            }
+        }
+        double sum = 0;
+        for (const SourceContribution& c : s.sources) sum += c.share;
+        if (s.echoesPerHour > 0) {
+            EXPECT_NEAR(sum, 1.0, 1e-9);
+        }
+    }
+    EXPECT_GT(geminidShare, 0.5);
+
+    const auto february = f.span(instantFromUtc(2026, 2, 15), instantFromUtc(2026, 2, 15, 23), 60, kEverything);
+    double all = 0, sporadic = 0;
+    for (const ForecastStep& s : february) {
+        all += s.echoesPerHour;
+        sporadic += s.echoesPerHour * sporadicShare(s);
+    }
+    EXPECT_GT(sporadic / all, 0.8);
+}
+
+// The uncertainty brackets the level: corners of 4-character squares and
+// the peak-time range of a shower near its maximum.
+TEST(Uncertainty, LocatorSquaresAndPeakTime) {
+    const ForecastSetup s = setupOf(stationFromLocator("JO53"), stationFromLocator("JN11"));
+    const PathForecast f(s);
+    ForecastSetup exact = s;
+    exact.locatorUncertainty = false;
+    EXPECT_GT(f.tableBytes(), PathForecast(exact).tableBytes());
+    EXPECT_LE(f.tableBytes(), 4u << 20);
+    const SourceSelection quadrantids{.sporadic = false, .allShowers = false, .codes = {"QUA"}, .holdAtPeak = false};
+    const ForecastStep step = f.at(instantFromUtc(2026, 1, 3, 13), quadrantids);
+    ASSERT_TRUE(step.levelDb && step.locatorRange.lowDb && step.locatorRange.highDb);
+    EXPECT_LE(*step.locatorRange.lowDb, *step.levelDb);
+    EXPECT_GE(*step.locatorRange.highDb, *step.levelDb);
+    EXPECT_GT(*step.locatorRange.highDb - *step.locatorRange.lowDb, 0.01);
+    ASSERT_TRUE(step.peakTimeRange.lowDb && step.peakTimeRange.highDb && step.range.lowDb && step.range.highDb);
+    EXPECT_LT(*step.peakTimeRange.lowDb, *step.levelDb);
+    EXPECT_GT(*step.peakTimeRange.highDb, *step.levelDb);
+    EXPECT_LE(*step.range.lowDb, std::min(*step.peakTimeRange.lowDb, *step.locatorRange.lowDb));
+    EXPECT_GE(*step.range.highDb, std::max(*step.peakTimeRange.highDb, *step.locatorRange.highDb));
+}
+
+TEST(Span, StepsAndLimits) {
+    const PathForecast f(eastWest1000(144));
+    const Instant start = instantFromUtc(2026, 3, 20, 0);
+    EXPECT_EQ(f.span(start, instantFromUtc(2026, 3, 20, 1), 1, kSporadicOnly).size(), 61u);
+    EXPECT_EQ(f.span(start, instantFromUtc(2026, 3, 20, 1, 59), 60, kSporadicOnly).size(), 2u);
+    EXPECT_EQ(f.span(start, start, 10, kSporadicOnly).size(), 1u);
+    EXPECT_THROW(f.span(start, instantFromUtc(2026, 3, 21), 0.5, kSporadicOnly), std::invalid_argument);
+    EXPECT_THROW(f.span(start, instantFromUtc(2026, 3, 21), 61, kSporadicOnly), std::invalid_argument);
+    EXPECT_THROW(f.span(instantFromUtc(2026, 3, 21), start, 10, kSporadicOnly), std::invalid_argument);
+    EXPECT_THROW(f.span(start, instantFromUtc(2099, 3, 21), 1, kSporadicOnly), std::invalid_argument);
+    const auto none = f.at(start, SourceSelection{.sporadic = false, .allShowers = false, .codes = {}, .holdAtPeak = false});
+    EXPECT_FALSE(none.levelDb);
+    EXPECT_EQ(none.reason, PoorReason::kNoActiveSource);
+}
+
+}  // namespace
+}  // namespace zorb::forecast
