@@ -83,7 +83,7 @@ TEST(Registration, FailedSaveEndsTheProgramWithTheErrorLine) {
     {
         ScreenRig run;
         run.writeSettings(damaged);
-        settingsFileCalls().write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; };
+        settingsFileCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t { return errno = ENOSPC, -1; };
         run.keys({"x"}).type("\rfn31pr");
         const std::optional<int> status = run.run();
         settingsFileCalls() = defaultSettingsFileCalls();
