@@ -88,7 +88,6 @@ TEST(Program, NormalEndShowsTheCursor) {
 // the registration over and over, the program ends on the Error line. Only
 // a user without privileges meets it; root reads any file.
 TEST(Program, FileStillUnreadableAfterTheRegistrationEndsOnTheErrorLine) {
-    if (!test::runningAsRoot()) GTEST_SKIP() << "needs root to run as a user without privileges";
     const int status = test::inChild(
         [] {
             ScreenRig run;
@@ -104,7 +103,7 @@ TEST(Program, FileStillUnreadableAfterTheRegistrationEndsOnTheErrorLine) {
             }
             return 0;
         },
-        test::kNobody);
+        test::unprivilegedUser());
     EXPECT_EQ(status, 0);
 }
 

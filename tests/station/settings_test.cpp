@@ -540,12 +540,12 @@ TEST_F(SettingsFileTest, InPlaceSaveKilledHalfWayReadsAsTheOldOrTheNewSettings) 
 // A folder that only root could write to: for its owner without privileges
 // the save goes in place, and a full disk there loses nothing.
 TEST_F(SettingsFileTest, WriteProtectedFolderOfAnUnprivilegedUserIsWrittenInPlace) {
-    if (!test::runningAsRoot()) GTEST_SKIP() << "needs root to act as another user";
+    const uid_t user = test::unprivilegedUid();
     ::chmod(folder.c_str(), 0755);
-    const fs::path mine = makeFolder(folder / "mine", kNobody, 0755);
+    const fs::path mine = makeFolder(folder / "mine", user, 0755);
     const fs::path userDat = mine / kSettingsFileName;
     const std::string old = "DL1ABCDEFG\r\nJO40AB\r\n03-07-1996\r\n";
-    makeFile(userDat, old, kNobody, 0644);
+    makeFile(userDat, old, user, 0644);
     ::chmod(mine.c_str(), 0555);
 
     const int diskFull = inChild(
@@ -558,11 +558,11 @@ TEST_F(SettingsFileTest, WriteProtectedFolderOfAnUnprivilegedUserIsWrittenInPlac
             };
             return failureNumber([&] { saveSettings(kNew, userDat); });
         },
-        kNobody);
+        test::unprivilegedUser());
     EXPECT_EQ(diskFull, 61);
     EXPECT_EQ(test::readFile(userDat), old);
 
-    EXPECT_EQ(saveAs(kNobody, userDat), 0);
+    EXPECT_EQ(saveAs(test::unprivilegedUser(), userDat), 0);
     EXPECT_EQ(test::readFile(userDat), kNewBytes);
     EXPECT_EQ(namesIn(mine), std::vector<std::string>{kSettingsFileName});
     ::chmod(mine.c_str(), 0755);

@@ -23,6 +23,13 @@ inline constexpr uid_t kOtherUser = 65533;
 
 inline bool runningAsRoot() { return ::geteuid() == 0; }
 
+// A user without privileges to run a child as: "nobody" for root, else the
+// running user as they are (nullopt: no change of user).
+inline uid_t unprivilegedUid() { return runningAsRoot() ? kNobody : ::geteuid(); }
+inline std::optional<uid_t> unprivilegedUser() {
+    return runningAsRoot() ? std::optional<uid_t>(kNobody) : std::nullopt;
+}
+
 // Starts `body` in a child, as `user` (and the group of that number) when
 // given; the child exits with what `body` returns, 250 when it throws and
 // 251 when it cannot become `user`.
