@@ -568,6 +568,26 @@ TEST_F(SettingsFileTest, WriteProtectedFolderOfAnUnprivilegedUserIsWrittenInPlac
     ::chmod(mine.c_str(), 0755);
 }
 
+// A folder that may be searched but not listed still holds a file that may
+// be read and saved.
+TEST_F(SettingsFileTest, FolderThatCannotBeListedStillServes) {
+    const uid_t user = test::unprivilegedUid();
+    ::chmod(folder.c_str(), 0755);
+    const fs::path hidden = makeFolder(folder / "hidden", user, 0755);
+    makeFile(hidden / kSettingsFileName, "DL1ABC\r\nJO40AB\r\n03-07-1996\r\n", user, 0644);
+    ::chmod(hidden.c_str(), 0311);
+    const int status = inChild(
+        [&] {
+            if (loadSettings(hidden / kSettingsFileName).callsign != "DL1ABC") return 1;
+            saveSettings(kNew, hidden / kSettingsFileName);
+            return loadSettings(hidden / kSettingsFileName).callsign == "NOCALL" ? 0 : 2;
+        },
+        test::unprivilegedUser());
+    EXPECT_EQ(status, 0);
+    ::chmod(hidden.c_str(), 0755);
+    EXPECT_EQ(namesIn(hidden), std::vector<std::string>{kSettingsFileName});
+}
+
 // In a sticky folder only its owner may replace another user's file, though
 // everyone its mode lets write may write it: then the save writes in place,
 // and the file keeps its owner and mode.
