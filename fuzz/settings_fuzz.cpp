@@ -93,6 +93,13 @@ private:
     bool afterCommaLineFeed_ = false;
 };
 
+// The program holds at most kSettingsItemLimit characters of an item: its
+// first and its last half.
+std::string bounded(const std::string& item) {
+    constexpr size_t half = zorb::kSettingsItemLimit / 2;
+    return item.size() <= 2 * half ? item : item.substr(0, half) + item.substr(item.size() - half);
+}
+
 SecondReading readAgain(std::string_view bytes) {
     SecondReading reading;
     ItemReader reader(bytes);
@@ -102,7 +109,7 @@ SecondReading readAgain(std::string_view bytes) {
             reading.fails = true;
             break;
         }
-        item = *next;
+        item = bounded(*next);
     }
     reading.decided = reader.decided();
     return reading;

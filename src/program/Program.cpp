@@ -40,15 +40,25 @@ int runProgram(Platform& platform, Console& console, const std::filesystem::path
     ProgramState state;
     Context ctx{console, platform, state, settingsFile};
     bool registrationNext = false;
+    // A file the registration has just saved but that still cannot be read
+    // (write-only, say) would bring the registration back for ever.
+    bool justRegistered = false;
     for (;;) {
         try {
             if (registrationNext) {
                 registrationNext = false;
                 runRegistration(console, state.settings, settingsFile);
                 state.failurePathRunning = false;
+                justRegistered = true;
                 continue;  // restartProgram
             }
-            startUp(ctx);
+            try {
+                startUp(ctx);
+            } catch (const RuntimeFailure& failure) {
+                if (justRegistered) return endOnFailure(console, failure);
+                throw;
+            }
+            justRegistered = false;
             runScreens(ctx, Next{Screen::MainFull, 0});
         } catch (const RestartRequest&) {
             continue;

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,7 +21,15 @@ struct StationSettings {
 
 inline const char* const kSettingsFileName = "USER.DAT";
 
-// Reads the three items; raises file not found (53) or input past end (62).
+// The reader holds at most this many characters of an item: a longer one
+// keeps its first and its last kSettingsItemLimit / 2. Nothing looks further
+// into an item than its first ten or last four characters, and a callsign or
+// locator that long fails either way.
+inline constexpr std::size_t kSettingsItemLimit = 1024;
+
+// Reads the three items as a stream, in bounded memory; raises file not
+// found (53), input past end (62) or 75. A link is followed only where the
+// kernel's rule for sticky world-writable folders lets this user follow it.
 StationSettings loadSettings(const std::filesystem::path& file);
 
 // Writes the three lines; raises 75, 61 or 70 and leaves the old file whole.
@@ -30,13 +39,16 @@ void saveSettings(const StationSettings& settings, const std::filesystem::path& 
 std::string settingsFileBytes(const StationSettings& settings);
 
 // The system calls a save goes through, so that a test can make one of them
-// fail half-way (a full disk, a write-protected folder). Each has the POSIX
-// signature and reports errors through errno.
+// fail half-way (a full disk, a write-protected folder) or stop the process
+// there. Each has the POSIX signature and reports errors through errno.
 struct SettingsFileCalls {
-    std::function<int(const char* path, int flags, mode_t mode)> open;
-    std::function<ssize_t(int fd, const void* data, size_t size)> write;
+    std::function<int(int dir, const char* name, int flags, mode_t mode)> openat;
+    std::function<ssize_t(int fd, const void* data, size_t size, off_t offset)> pwrite;
     std::function<int(int fd)> fsync;
-    std::function<int(const char* from, const char* to)> rename;
+    std::function<int(int fd, off_t length)> ftruncate;
+    std::function<int(int fd, int mode, off_t offset, off_t length)> fallocate;
+    std::function<int(int fromDir, const char* from, int toDir, const char* to, int flags)> linkat;
+    std::function<int(int fromDir, const char* from, int toDir, const char* to, unsigned flags)> renameat;
 };
 
 // The calls in use; tests replace members and put the defaults back.

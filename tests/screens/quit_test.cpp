@@ -47,7 +47,7 @@ TEST(Quit, ReplacesTheRegistrationDate) {
 // A save that fails on the way out takes the failure path: registration.
 TEST(Quit, FailedSaveLeadsToRegistration) {
     ScreenBench bench("03-07-1996");
-    settingsFileCalls().open = [](const char*, int, mode_t) { return errno = EACCES, -1; };
+    settingsFileCalls().openat = [](int, const char*, int, mode_t) { return errno = EACCES, -1; };
     EXPECT_THROW(bench.with({}, runQuit), RuntimeFailure);
     settingsFileCalls() = defaultSettingsFileCalls();
     EXPECT_EQ(rowText(bench.page(), 8, 1, 22), "73 es mni DX de KORVEN");

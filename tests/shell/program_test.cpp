@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <string>
 
 #include "shell/Failure.hpp"
 #include "shell/Headless.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/ScreenRig.hpp"
 
 namespace zorb {
@@ -77,6 +81,30 @@ TEST(Program, NormalEndShowsTheCursor) {
     EXPECT_TRUE(run.platform.cursorVisible());
     EXPECT_EQ(run.platform.cursorRow(), 9);
     EXPECT_EQ(run.platform.cursorColumn(), 1);
+}
+
+// A USER.DAT that may be written but not read fails the start-up, the
+// registration saves it, and the restart cannot read it either: instead of
+// the registration over and over, the program ends on the Error line. Only
+// a user without privileges meets it; root reads any file.
+TEST(Program, FileStillUnreadableAfterTheRegistrationEndsOnTheErrorLine) {
+    const int status = test::inChild(
+        [] {
+            ScreenRig run;
+            run.writeSettings(kSettings);
+            ::chmod(run.settingsFile().c_str(), 0200);
+            run.keys({" "}).type("\rjo40ab");
+            const std::optional<int> status = run.run();
+            const bool errorLine = run.text().find("Error 75 at pgm-ctr: ") != std::string::npos;
+            if (status != 1 || !errorLine || run.platform.keysLeft() != 0) {
+                std::fprintf(stderr, "status %d, keys left %zu\n%s", status.value_or(-1), run.platform.keysLeft(),
+                             run.text().c_str());
+                return 1;
+            }
+            return 0;
+        },
+        test::unprivilegedUser());
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

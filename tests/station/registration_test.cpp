@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "../support/Golden.hpp"
+#include "support/ChildProcess.hpp"
 #include "support/ScreenRig.hpp"
 #include "shell/Headless.hpp"
 #include "station/Settings.hpp"
@@ -83,7 +86,7 @@ TEST(Registration, FailedSaveEndsTheProgramWithTheErrorLine) {
     {
         ScreenRig run;
         run.writeSettings(damaged);
-        settingsFileCalls().write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; };
+        settingsFileCalls().pwrite = [](int, const void*, size_t, off_t) -> ssize_t { return errno = ENOSPC, -1; };
         run.keys({"x"}).type("\rfn31pr");
         const std::optional<int> status = run.run();
         settingsFileCalls() = defaultSettingsFileCalls();
@@ -91,6 +94,25 @@ TEST(Registration, FailedSaveEndsTheProgramWithTheErrorLine) {
         EXPECT_EQ(run.row(16, 1, 21), "Error 61 at pgm-ctr: ");
         EXPECT_EQ(run.settingsBytes(), damaged);
     }
+}
+
+// Root started in a sticky folder where another user has planted USER.DAT
+// as a link to root's file: the start cannot read through it, the
+// registration cannot save through it, and the file stays as it was.
+TEST(Registration, PlantedLinkInAStickyFolderEndsOnTheErrorLine) {
+    if (!test::runningAsRoot()) GTEST_SKIP() << "needs root to give the link to another user";
+    test::TempFolder outside{"zorb-outside"};
+    const std::string precious = "root:x:0:0:root:/root:/bin/bash\n";
+    outside.write("precious", precious);
+    ScreenRig run;
+    ::chmod(run.folder.path().c_str(), 01777);
+    std::filesystem::create_symlink(outside.file("precious"), run.settingsFile());
+    ASSERT_EQ(::lchown(run.settingsFile().c_str(), test::kNobody, test::kNobody), 0);
+    run.keys({"x"}).type("\rfn31pr");
+    EXPECT_EQ(run.run(), 1);
+    EXPECT_NE(run.text().find("Error 75 at pgm-ctr: "), std::string::npos) << run.text();
+    EXPECT_EQ(outside.read("precious"), precious);
+    EXPECT_TRUE(std::filesystem::is_symlink(run.settingsFile()));
 }
 
 }  // namespace
