@@ -302,7 +302,9 @@ std::string usageText() {
            "  zorb plan --partner kp20aa --shower PERSEIDS --format json\n"
            "  zorb plan --partner KP20AA --month 8 --format csv > august.csv\n"
            "\n"
-           "Exit status: 0 success; 2 bad usage or bad input (one line on stderr).\n";
+           "Exit status: 0 success; 1 the output could not be written (\"zorb: write\n"
+           "error:\" and the system's words on stderr); 2 bad usage or bad input (one\n"
+           "line on stderr).\n";
 }
 
 std::string versionText() {
