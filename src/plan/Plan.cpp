@@ -45,7 +45,12 @@ struct PlanOptions {
 };
 
 // A value from outside, as a message shows it: quoted, control bytes escaped.
-std::string quoted(const std::string& text) { return "'" + visibleText(text) + "'"; }
+std::string quoted(const std::string& text) {
+    std::string shown(1, '\'');
+    shown += visibleText(text);
+    shown += '\'';
+    return shown;
+}
 
 bool isValueOption(const std::string& name) {
     return std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end();
