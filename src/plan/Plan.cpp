@@ -128,7 +128,8 @@ CivilDate checkedToday(const std::string& text) {
     const CivilDate date = form ? CivilDate{std::stoi(text.substr(6, 4)), std::stoi(text.substr(0, 2)),
                                             std::stoi(text.substr(3, 2))}
                                 : CivilDate{};
-    if (!form || !isValidDate(date)) refuse("zorb: today's date " + quoted(text) + " is not valid; give --date YYYY-MM-DD");
+    if (!form || !isValidDate(date))
+        refuse("zorb: today's date " + quoted(text) + " is not valid; give --date YYYY-MM-DD");
     return date;
 }
 

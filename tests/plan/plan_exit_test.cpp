@@ -67,7 +67,8 @@ Ended runProgram(const std::vector<std::string>& arguments, Stdout where, bool i
     ::close(outPipe[1]);
     Ended ended;
     char buffer[512];
-    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;) ended.err.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+        ended.err.append(buffer, static_cast<size_t>(n));
     ::close(errPipe[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
