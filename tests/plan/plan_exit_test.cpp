@@ -41,6 +41,8 @@ Ended runProgram(const std::vector<std::string>& arguments, Stdout where, bool i
     const pid_t child = ::fork();
     if (child == 0) {
         ::signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
+        // The system's words in English, whatever the host's locale.
+        ::setenv("LC_ALL", "C.UTF-8", 1);
         ::dup2(errPipe[1], STDERR_FILENO);
         switch (where) {
             case Stdout::DevFull: ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO); break;
