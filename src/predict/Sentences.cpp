@@ -18,8 +18,9 @@ Sentence activitySentence(const ShowerRecord& record, std::string_view name) {
 Sentence peakAndRateSentence(const ShowerRecord& record) {
     const std::string rate = record.rateText();
     if (!record.knownPeak())
-        return {"No infos about the maximum available. ",
-                record.variableRate() ? "The visuable rate is variable." : "The visuable rate is " + rate + " per hour."};
+        return {"No infos about the maximum available. ", record.variableRate()
+                                                              ? "The visuable rate is variable."
+                                                              : "The visuable rate is " + rate + " per hour."};
     return {"The maximum will be around " + record.peakText(),
             record.variableRate() ? " and the visuable rate is variable."
                                   : " and the visuable rate is " + rate + " per hour."};

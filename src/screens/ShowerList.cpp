@@ -4,8 +4,10 @@
 
 #include "catalogue/Dates.hpp"
 #include "catalogue/MonthlyList.hpp"
+#include "screens/Layout.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
+#include "shell/Drawing.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Numbers.hpp"
 #include "shell/Texts.hpp"
@@ -32,21 +34,26 @@ std::string rowLine(const ShowerRecord& r, int k) {
     return line;
 }
 
-void printLine(Console& console, const char* utf8) {
-    console.print(cp437(utf8));
+// A rule of the table with its four inner separators.
+std::string tableRule(const char* left, const char* fill, const char* joint, const char* right) {
+    return ruledLine(kTableLeft, kTableRight, left, fill, right, {kAfterNumber, kAfterName, kAfterDate, kAfterPeak},
+                     joint);
+}
+
+void printLine(Console& console, const std::string& pcText) {
+    console.print(pcText);
     console.newLine();
 }
 
 void drawFrame(Console& console) {
     console.locate(2, 1);
-    printLine(console, "┌─────┬───────────────────────┬───────────────┬────────┬─────┐");
-    printLine(console, "│ No. │ Shower                │ Date          │ Peak   │ ZHR │");
-    printLine(console, "├─────┼───────────────────────┼───────────────┼────────┼─────┤");
-    for (int i = 0; i < kRowsPerPage; ++i)
-        printLine(console, "│     │                       │               │        │     │");
-    printLine(console, "├─────┴───────────────────────┴───────────────┴────────┴─────┤");
-    printLine(console, "│                                                            │");
-    printLine(console, "└────────────────────────────────────────────────────────────┘");
+    printLine(console, tableRule("┌", "─", "┬", "┐"));
+    printLine(console, cp437("│ No. │ Shower                │ Date          │ Peak   │ ZHR │"));
+    printLine(console, tableRule("├", "─", "┼", "┤"));
+    for (int i = 0; i < kRowsPerPage; ++i) printLine(console, tableRule("│", " ", "│", "│"));
+    printLine(console, tableRule("├", "─", "┴", "┤"));
+    printLine(console, ruledLine(kTableLeft, kTableRight, "│", " ", "│"));
+    printLine(console, ruledLine(kTableLeft, kTableRight, "└", "─", "┘"));
 }
 
 // Builds page p of the month; returns the number of choosable rows.
@@ -55,15 +62,7 @@ int buildPage(Context& ctx, int month, int p) {
     ScreenWork& work = ctx.state.work;
     console.clear();
 
-    console.setColor(0, 7);
-    console.locate(1, 1);
-    console.print(std::string(80, ' '));
-    console.locate(1, 3);
-    console.print("Active Meteorshowers in " + monthName(month));
-    console.locate(1, 61);
-    console.print(kMakersNotice);
-
-    console.setColor(7, 1);
+    drawTitleBar(console, "Active Meteorshowers in " + monthName(month), kMakersNotice);
     drawFrame(console);
 
     // Entries past the page's rows are not shown and cannot be chosen here.
@@ -73,22 +72,17 @@ int buildPage(Context& ctx, int month, int p) {
         const ShowerRecord& record = ctx.state.catalogue.at(entry.position);
         count = entry.row;
         work.selection[static_cast<size_t>(count)] = record;
-        console.locate(4 + count, 1);
-        console.print(rowLine(record, count));
+        writeAt(console, 4 + count, 1, rowLine(record, count));
     }
 
     console.locate(22, 1);
     console.print(cp437("│ ") + "Page " + std::to_string(p) + " of " + std::to_string(kListPages) +
                   std::string(38, ' ') + cp437("ESC = End │"));
 
-    console.locate(5, 65);
-    console.print("Press ENTER for");
-    console.locate(6, 64);
-    console.print("more informations");
-    console.locate(7, 72);
-    console.print("or");
-    console.locate(8, 65);
-    console.print("select a shower");
+    writeAt(console, 5, 65, "Press ENTER for");
+    writeAt(console, 6, 64, "more informations");
+    writeAt(console, 7, 72, "or");
+    writeAt(console, 8, 65, "select a shower");
 
     work.selectionCount = count;
     console.locate(9, 69);

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "../support/HeadlessRun.hpp"
+#include "support/ScreenRig.hpp"
 #include "PlanRun.hpp"
 #include "screens/road_rig.hpp"
 
@@ -30,7 +30,7 @@ TEST(PlanAndScreen, SentencesMatchThePredictionScreen) {
         {"07-01-1996", "2", "IO91WM", ""},     // first row of July's list
     };
     for (const Case& c : cases) {
-        HeadlessRun screen(c.today);
+        ScreenRig screen(c.today);
         screen.writeSettings("DL1ABC\r\nJO40AB\r\n12-24-1995\r\n");
         std::string keys = c.letters;
         if (c.shower.empty()) keys += "A";
