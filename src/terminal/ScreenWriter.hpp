@@ -1,5 +1,6 @@
 #pragma once
-// The page to terminal bytes: standard ECMA-48 / xterm sequences and UTF-8,
+// The page to terminal bytes: standard ECMA-48 / xterm sequences and the
+// glyphs of a GlyphSet (UTF-8 unless the locale says otherwise),
 // only the cells that changed, a colour sequence only where the colour
 // changes. Pure: it builds strings and never touches the terminal.
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <iterator>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
