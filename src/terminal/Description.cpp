@@ -33,6 +33,17 @@ std::string termName(const TerminalEnvironment& environment) {
     return environment.term ? *environment.term : std::string();
 }
 
+// The name as a message may show it: a control byte as a visible escape.
+std::string shown(const std::string& name) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : name) {
+        if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
+        else out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+    }
+    return out;
+}
+
 }  // namespace
 
 TerminalDescription describeTerminal(const std::optional<std::string>& term) {
@@ -63,11 +74,12 @@ std::optional<std::string> refusalOf(const TerminalEnvironment& environment, con
     const std::string term = termName(environment);
     if (term.empty()) return "TERM is not set, so the kind of terminal is unknown" + fix;
     if (term == "dumb" || (description.known && !description.cursorAddressing))
-        return "the terminal \"" + term + "\" cannot place the cursor, which the page needs" + fix;
+        return "the terminal \"" + shown(term) + "\" cannot place the cursor, which the page needs" + fix;
     // The page is sent in the sequences of ECMA-48; a terminal that places
     // its cursor otherwise would show them as garbage.
     if (description.known && !description.ansiCursor)
-        return "the terminal \"" + term + "\" does not take the ANSI cursor sequences the page is drawn with" + fix;
+        return "the terminal \"" + shown(term) + "\" does not take the ANSI cursor sequences the page is drawn with" +
+               fix;
     return std::nullopt;
 }
 

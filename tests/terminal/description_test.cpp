@@ -70,6 +70,15 @@ TEST(TerminalDescription, RefusesWhatCannotPlaceTheCursorAndNamesAFix) {
     }
 }
 
+TEST(TerminalDescription, ARefusalShowsTheTerminalsNameWithoutItsControlBytes) {
+    TerminalDescription noCursor;
+    noCursor.known = true;
+    const auto refusal = refusalOf(environmentOf("vt\x1b]0;owned\x07"), noCursor);
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("\"vt\\x1b]0;owned\\x07\""), std::string::npos) << *refusal;
+    EXPECT_EQ(refusal->find('\x1b'), std::string::npos);
+}
+
 TEST(TerminalDescription, ColoursFollowTheDescriptionWhereThereIsOne) {
     if (!describeTerminal("xterm-256color").known) GTEST_SKIP() << "no terminfo database";
     const struct {
