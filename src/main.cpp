@@ -45,6 +45,7 @@ int runInteractive(const zorb::TerminalSetup& setup) {
             std::fprintf(stderr, "zorb: cannot give the terminal its settings back: %s\n", std::strerror(error));
             if (status == 0) status = 1;
         }
+        if (!endingSignal) endingSignal = platform.unhandledSignal();
     } catch (const zorb::TerminalUnusable& e) {
         message = e.what();
         status = 2;

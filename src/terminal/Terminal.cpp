@@ -131,6 +131,8 @@ void install(int number, void (*handler)(int), int flags, bool keepIgnored) {
 
 void installHandlers() {
     gSavedCount = 0;
+    // Whatever an earlier platform left unhandled is not this one's.
+    for (volatile std::sig_atomic_t& recorded : gRecorded) recorded = 0;
     for (int number : endingSignals()) install(number, recordSignal, 0, true);
     install(SIGTSTP, recordSignal, 0, true);
     install(SIGCONT, recordSignal, 0, false);
@@ -257,6 +259,12 @@ int TerminalPlatform::restore() noexcept {
     uninstallHandlers();
     closeWakePipe();
     return error;
+}
+
+std::optional<int> TerminalPlatform::unhandledSignal() const noexcept {
+    for (int number : endingSignals())
+        if (gRecorded[number]) return number;
+    return std::nullopt;
 }
 
 void TerminalPlatform::writeAll(const std::string& bytes) noexcept {

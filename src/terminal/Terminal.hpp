@@ -64,6 +64,9 @@ public:
     // or the error number when the terminal's settings could not be given
     // back.
     int restore() noexcept;
+    // An ending signal that came when no wait was left to act on it (during
+    // the last save, say); after restore() the program ends by it.
+    std::optional<int> unhandledSignal() const noexcept;
 
 private:
     // Throws TerminalUnusable when the terminal refuses raw mode.

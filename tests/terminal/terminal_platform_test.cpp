@@ -183,6 +183,21 @@ TEST(TerminalPlatform, EndingSignalsLeaveTheWaitAsTerminalSignal) {
     EXPECT_EQ(platform.waitKey(), "k") << "the platform goes on after a caught signal";
 }
 
+// A signal that comes while no wait runs is still known at the end, so the
+// program can end by it once the terminal is back.
+TEST(TerminalPlatform, ASignalOutsideTheWaitsIsKeptForTheEnd) {
+    Pty pty(25, 80);
+    ASSERT_TRUE(pty.open());
+    TerminalPlatform platform(pty.slave(), pty.slave(), kColourTerminal);
+    EXPECT_EQ(platform.unhandledSignal(), std::nullopt);
+    ::raise(SIGUSR2);
+    EXPECT_EQ(platform.restore(), 0);
+    EXPECT_EQ(platform.unhandledSignal(), SIGUSR2);
+    TerminalPlatform next(pty.slave(), pty.slave(), kColourTerminal);
+    EXPECT_EQ(next.unhandledSignal(), std::nullopt) << "a new platform starts afresh";
+    EXPECT_EQ(next.pollKey(), "");
+}
+
 TEST(TerminalPlatform, RestoreReportsATerminalThatWentAway) {
     Pty pty(25, 80);
     ASSERT_TRUE(pty.open());
