@@ -2,6 +2,7 @@
 // command line (--help, --version, plan).
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -20,12 +21,40 @@
 
 namespace {
 
-int runInteractive() {
-    // The platform is the terminal's guard: leaving this scope in any way
-    // gives the terminal back as it was found.
-    zorb::TerminalPlatform platform(STDIN_FILENO, STDOUT_FILENO, zorb::TerminalEnvironment::fromProcess());
-    zorb::Console console(platform);
-    return zorb::runProgram(platform, console, zorb::kSettingsFileName);
+// The interactive program. Whatever ends it, the terminal is given back
+// first, and only then does a message go to standard error.
+int runInteractive(const zorb::TerminalSetup& setup) {
+    std::optional<int> endingSignal;
+    std::string message;
+    int status = 0;
+    try {
+        zorb::TerminalPlatform platform(STDIN_FILENO, STDOUT_FILENO, setup);
+        try {
+            zorb::Console console(platform);
+            status = zorb::runProgram(platform, console, zorb::kSettingsFileName);
+        } catch (const zorb::TerminalSignal& signal) {
+            endingSignal = signal.number;
+            status = 128 + signal.number;
+        } catch (const zorb::TerminalUnusable& e) {
+            message = e.what();
+            status = 2;
+        } catch (const std::exception& e) {
+            message = e.what();
+            status = 1;
+        }
+        if (const int error = platform.restore()) {
+            std::fprintf(stderr, "zorb: cannot give the terminal its settings back: %s\n", std::strerror(error));
+            if (status == 0) status = 1;
+        }
+        if (!endingSignal) endingSignal = platform.unhandledSignal();
+    } catch (const zorb::TerminalUnusable& e) {
+        message = e.what();
+        status = 2;
+    }
+    if (!message.empty()) std::fprintf(stderr, "zorb: %s\n", message.c_str());
+    // End the way the signal would have.
+    if (endingSignal) zorb::endBySignal(*endingSignal);
+    return status;
 }
 
 }  // namespace
@@ -41,15 +70,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorb: the interactive program needs a terminal\n");
         return 2;
     }
-    std::optional<int> endingSignal;
-    try {
-        return runInteractive();
-    } catch (const zorb::TerminalSignal& signal) {
-        endingSignal = signal.number;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zorb: %s\n", e.what());
-        return 1;
+    const auto environment = zorb::TerminalEnvironment::fromProcess();
+    const auto description = zorb::describeTerminal(environment.term);
+    if (const auto refusal = zorb::refusalOf(environment, description)) {
+        std::fprintf(stderr, "zorb: %s\n", refusal->c_str());
+        return 2;
     }
-    // The terminal is restored by now; end the way the signal would have.
-    zorb::endBySignal(*endingSignal);
+    return runInteractive(zorb::setUpTerminal(environment, description));
 }

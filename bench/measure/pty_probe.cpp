@@ -19,8 +19,9 @@
 //       output held the text given by --expect TEXT (before FOLDER).
 //
 // --dump FILE before the mode writes the raw output of the (last) run there.
-// FOLDER becomes the program's working directory. TERM is xterm-256color and
-// COLORTERM is unset, so every program sees the same terminal.
+// FOLDER becomes the program's working directory. TERM is xterm-256color,
+// LC_ALL is C.UTF-8 and COLORTERM and ESCDELAY are unset, so every program
+// sees the same terminal.
 
 #include <pty.h>
 #include <sys/resource.h>
@@ -74,7 +75,9 @@ public:
         if (pid_ == 0) {
             if (::chdir(folder.c_str()) != 0) _exit(126);
             ::setenv("TERM", "xterm-256color", 1);
+            ::setenv("LC_ALL", "C.UTF-8", 1);
             ::unsetenv("COLORTERM");
+            ::unsetenv("ESCDELAY");
             std::vector<char*> args;
             for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
             args.push_back(nullptr);

@@ -209,14 +209,23 @@ Decoded decodeUtf8(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
     size_t length;
     char32_t c;
+    // The range of the byte after the lead: narrower after E0, ED, F0 and
+    // F4, so that no overlong form, no surrogate and nothing past U+10FFFF
+    // can pass for a character (E0 81 B1 would otherwise read as "q").
+    unsigned char low = 0x80, high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) { length = 2; c = lead & 0x1F; }
     else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; c = lead & 0x0F; }
     else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; c = lead & 0x07; }
     else return {Outcome::Nothing, 1, {}};
+    if (lead == 0xE0) low = 0xA0;
+    else if (lead == 0xED) high = 0x9F;
+    else if (lead == 0xF0) low = 0x90;
+    else if (lead == 0xF4) high = 0x8F;
     for (size_t k = 1; k < length; ++k) {
         if (k >= bytes.size()) return incomplete();
         const auto b = static_cast<unsigned char>(bytes[k]);
-        if ((b & 0xC0) != 0x80) return {Outcome::Nothing, 1, {}};  // the lead alone is dropped
+        const bool fits = k == 1 ? b >= low && b <= high : (b & 0xC0) == 0x80;
+        if (!fits) return {Outcome::Nothing, 1, {}};  // the lead alone is dropped
         c = (c << 6) | (b & 0x3F);
     }
     if (const auto code = cp437CodeOf(c)) return keyOf(length, Key(1, static_cast<char>(*code)));
@@ -235,6 +244,17 @@ Decoded decodeAt(std::string_view bytes) {
 }
 
 }  // namespace
+
+std::int64_t escapeDelayFrom(const std::optional<std::string>& value) {
+    // As curses reads it: whole milliseconds; anything else keeps the default.
+    if (!value || value->empty() || value->size() > 9) return KeyParser::kEscapeDelayMs;
+    std::int64_t ms = 0;
+    for (char c : *value) {
+        if (c < '0' || c > '9') return KeyParser::kEscapeDelayMs;
+        ms = ms * 10 + (c - '0');
+    }
+    return std::min(ms, KeyParser::kLongestEscapeDelayMs);
+}
 
 std::optional<unsigned char> cp437CodeOf(char32_t character) {
     if (character >= 0x20 && character < 0x7F) return static_cast<unsigned char>(character);
@@ -279,13 +299,13 @@ std::vector<Key> KeyParser::feed(std::string_view bytes, std::int64_t nowMs) {
 
 std::vector<Key> KeyParser::expire(std::int64_t nowMs) {
     std::vector<Key> keys;
-    if (!pending_.empty() && nowMs - lastByteMs_ >= kEscapeDelayMs) parse(true, keys);
+    if (!pending_.empty() && nowMs - lastByteMs_ >= escapeDelayMs_) parse(true, keys);
     return keys;
 }
 
 std::optional<std::int64_t> KeyParser::deadline() const {
     if (pending_.empty()) return std::nullopt;
-    return lastByteMs_ + kEscapeDelayMs;
+    return lastByteMs_ + escapeDelayMs_;
 }
 
 }  // namespace zorb

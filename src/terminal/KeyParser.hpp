@@ -36,8 +36,14 @@ inline constexpr char kUnknown = static_cast<char>(0xFF);
 
 class KeyParser {
 public:
-    // How long a lone ESC waits for the rest of a sequence.
+    // How long a lone ESC waits for the rest of a sequence, unless the
+    // ESCDELAY environment variable says otherwise (a slow link needs more).
     static constexpr std::int64_t kEscapeDelayMs = 25;
+    // An ESC that waits longer than this no longer feels like a key.
+    static constexpr std::int64_t kLongestEscapeDelayMs = 10'000;
+
+    explicit KeyParser(std::int64_t escapeDelayMs = kEscapeDelayMs) : escapeDelayMs_(escapeDelayMs) {}
+    std::int64_t escapeDelayMs() const { return escapeDelayMs_; }
 
     // Bytes read at nowMs (a monotonic clock); returns the keys they
     // complete, in order. A pending ESC older than the delay goes first.
@@ -52,9 +58,14 @@ public:
 private:
     void parse(bool timedOut, std::vector<Key>& keys);
 
+    std::int64_t escapeDelayMs_;
     std::string pending_;
     std::int64_t lastByteMs_ = 0;
 };
+
+// The escape delay an ESCDELAY value asks for, in milliseconds: digits only,
+// at most kLongestEscapeDelayMs; unset or malformed gives the default.
+std::int64_t escapeDelayFrom(const std::optional<std::string>& value);
 
 // The key for a Unicode character typed on the terminal: its code-page-437
 // code, or nullopt when the code page has no such glyph.

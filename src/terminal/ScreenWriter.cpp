@@ -4,6 +4,9 @@
 #include <array>
 #include <cstdlib>
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include "shell/Cp437.hpp"
 
 namespace zorb {
@@ -50,10 +53,29 @@ bool shownByClear(const Cell& cell, ColourMode mode) {
     return (cell.ch == ' ' || cell.ch == 0) && styleOf(cell.attr, mode) == CellStyle{};
 }
 
+// The locale's character set as the C library has it, without making the
+// locale the process's own. A locale that is not installed is judged by
+// its name ("de_DE.UTF-8"); none at all is the C locale, plain ASCII.
+std::string localeCodeset() {
+    if (const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+        const std::string codeset = ::nl_langinfo_l(CODESET, locale);
+        ::freelocale(locale);
+        return codeset;
+    }
+    std::optional<std::string> name;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if ((name = environmentValue(variable)) && !name->empty()) break;
+    if (!name || name->empty()) return "ANSI_X3.4-1968";
+    const size_t dot = name->find('.');
+    if (dot == std::string::npos) return "ANSI_X3.4-1968";
+    return name->substr(dot + 1, name->find('@', dot) - dot - 1);
+}
+
 }  // namespace
 
 TerminalEnvironment TerminalEnvironment::fromProcess() {
-    return {environmentValue("TERM"), environmentValue("COLORTERM"), environmentValue("NO_COLOR")};
+    return {environmentValue("TERM"), environmentValue("COLORTERM"), environmentValue("NO_COLOR"),
+            environmentValue("ESCDELAY"), localeCodeset()};
 }
 
 ColourMode chooseColourMode(const TerminalEnvironment& environment) {
@@ -131,6 +153,7 @@ void ScreenWriter::invalidate() {
     shown_.reset();
     style_.reset();
     cursorRow_ = cursorColumn_ = 0;
+    alternateOn_.reset();
     blank_ = false;
     noticeShown_ = false;
 }
@@ -148,6 +171,20 @@ void ScreenWriter::moveTo(std::string& out, int row, int column) {
     cursorColumn_ = column;
 }
 
+void ScreenWriter::putGlyph(std::string& out, unsigned char code) {
+    const bool alternate = glyphs_.alternate[code];
+    if (!glyphs_.enterAlternate.empty() && alternateOn_ != alternate) {
+        out += alternate ? glyphs_.enterAlternate : glyphs_.exitAlternate;
+        alternateOn_ = alternate;
+    }
+    out += glyphs_.bytes[code];
+}
+
+void ScreenWriter::leaveAlternate(std::string& out) {
+    if (alternateOn_ != false) out += glyphs_.exitAlternate;
+    alternateOn_ = false;
+}
+
 void ScreenWriter::clearTo(std::string& out) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     style_ = CellStyle{};
@@ -156,7 +193,7 @@ void ScreenWriter::clearTo(std::string& out) {
 
 std::string ScreenWriter::begin() {
     invalidate();
-    std::string out = "\x1b[?25l";
+    std::string out = "\x1b[?25l" + glyphs_.enableAlternate;
     cursorShown_ = false;
     clearTo(out);
     blank_ = true;
@@ -170,6 +207,7 @@ std::string ScreenWriter::frame(const Frame& frame) {
     if (tooSmall()) {
         if (!noticeShown_) {
             clearTo(out);
+            leaveAlternate(out);
             const std::string notice = enlargeNotice(rows_, columns_);
             out += notice;
             cursorRow_ = cursorColumn_ = 0;
@@ -197,7 +235,7 @@ std::string ScreenWriter::frame(const Frame& frame) {
             moveTo(out, r, c);
             out += styleChange(style_, style);
             style_ = style;
-            out += cp437Glyph(cell.ch);
+            putGlyph(out, cell.ch);
             // In the last column the terminal holds the cursor there with a
             // wrap pending; where it goes next is not worth guessing.
             if (c == columns_) cursorRow_ = cursorColumn_ = 0;
@@ -218,7 +256,9 @@ std::string ScreenWriter::frame(const Frame& frame) {
 }
 
 std::string ScreenWriter::end() {
-    std::string out = "\x1b[0m";
+    std::string out;
+    leaveAlternate(out);
+    out += "\x1b[0m";
     style_ = CellStyle{};
     if (noticeShown_) {
         out += "\r\n";

@@ -1,14 +1,17 @@
 #pragma once
-// The page to terminal bytes: standard ECMA-48 / xterm sequences and UTF-8,
+// The page to terminal bytes: standard ECMA-48 / xterm sequences and the
+// glyphs of a GlyphSet (UTF-8 unless the locale says otherwise),
 // only the cells that changed, a colour sequence only where the colour
 // changes. Pure: it builds strings and never touches the terminal.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "shell/Page.hpp"
 #include "shell/Platform.hpp"
+#include "terminal/Glyphs.hpp"
 
 namespace zorb {
 
@@ -18,11 +21,14 @@ enum class ColourMode {
     TrueColour,  // the exact colours of the PC's colour text mode
 };
 
-// What the environment says about the terminal's colours.
+// What the environment says about the terminal.
 struct TerminalEnvironment {
     std::optional<std::string> term;
     std::optional<std::string> colorTerm;
     std::optional<std::string> noColor;
+    std::optional<std::string> escDelay = std::nullopt;
+    // The character set of the locale (LC_ALL, LC_CTYPE, LANG).
+    std::string codeset = "UTF-8";
 
     static TerminalEnvironment fromProcess();
 };
@@ -49,7 +55,8 @@ std::string enlargeNotice(int rows, int columns);
 
 class ScreenWriter {
 public:
-    explicit ScreenWriter(ColourMode mode) : mode_(mode) {}
+    explicit ScreenWriter(ColourMode mode, GlyphSet glyphs = GlyphSet::utf8())
+        : mode_(mode), glyphs_(std::move(glyphs)) {}
 
     // The terminal's size; a change draws the next frame in full.
     void resize(int rows, int columns);
@@ -64,7 +71,8 @@ public:
     // differ from what it shows, then the cursor (shown only when the
     // frame marks the end).
     std::string frame(const Frame& frame);
-    // Back to what the shell expects: default colours, the cursor shown
+    // Back to what the shell expects: the normal character set, default
+    // colours, the cursor shown
     // where the shell goes on. After the last frame of a normal end that is
     // the console's cursor (with a line end when it is not in column 1),
     // otherwise the line below the page.
@@ -73,8 +81,12 @@ public:
 private:
     void moveTo(std::string& out, int row, int column);
     void clearTo(std::string& out);
+    void putGlyph(std::string& out, unsigned char code);
+    void leaveAlternate(std::string& out);
 
     ColourMode mode_;
+    GlyphSet glyphs_;
+    std::optional<bool> alternateOn_;    // the line-drawing set, when known
     int rows_ = kRows;
     int columns_ = kColumns;
     std::optional<Page> shown_;          // what the terminal shows, when known

@@ -5,8 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,9 +27,32 @@ constexpr std::int64_t kBeepUs = 410'000;      // inside 0.385 to 0.439 s
 constexpr std::int64_t kPauseStepUs = 80;      // a 250-cell chart grows in 0.2 s
 constexpr std::int64_t kPauseCatchUpUs = 20'000;
 
-constexpr std::array<int, 4> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array<int, 5> kCrashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process, but for the crashes
+// below (and SIGKILL): the wait loop restores the terminal, then ends the
+// way the signal would have.
+constexpr int kEndingSignals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// A crash cannot wait for the loop: its handler restores at once.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 constexpr int kSignalSlots = 65;
+
+// The ending signals with the real-time ones, which end the process too.
+const std::vector<int>& endingSignals() {
+    static const std::vector<int> numbers = [] {
+        std::vector<int> all(std::begin(kEndingSignals), std::end(kEndingSignals));
+        for (int number = SIGRTMIN; number <= SIGRTMAX && number < kSignalSlots; ++number) all.push_back(number);
+        return all;
+    }();
+    return numbers;
+}
 
 // What the handlers share with the wait loop; handlers only write these.
 volatile std::sig_atomic_t gRecorded[kSignalSlots] = {};
@@ -36,14 +63,15 @@ std::atomic<bool> gEmergencyArmed{false};
 int gEmergencyInput = -1;
 int gEmergencyOutput = -1;
 termios gEmergencyTermios{};
+char gEmergencyBytes[64] = {};
+size_t gEmergencyLength = 0;
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the emergency flag must be safe in a signal handler");
 
 // Safe in a signal handler: a fixed byte string and tcsetattr, once.
 void emergencyRestore() {
     if (!gEmergencyArmed.exchange(false)) return;
-    static const char kBytes[] = "\x1b[0m\x1b[?25h\r\n";
-    [[maybe_unused]] const ssize_t ignored = ::write(gEmergencyOutput, kBytes, sizeof kBytes - 1);
+    [[maybe_unused]] const ssize_t ignored = ::write(gEmergencyOutput, gEmergencyBytes, gEmergencyLength);
     ::tcsetattr(gEmergencyInput, TCSANOW, &gEmergencyTermios);
 }
 
@@ -83,7 +111,7 @@ struct SavedAction {
 };
 
 // The handlers installed, with what was there before.
-std::array<SavedAction, kEndingSignals.size() + kCrashSignals.size() + 3> gSavedActions{};
+std::array<SavedAction, kSignalSlots> gSavedActions{};
 size_t gSavedCount = 0;
 int gWakeRead = -1;
 
@@ -97,13 +125,15 @@ void install(int number, void (*handler)(int), int flags, bool keepIgnored) {
     mine.sa_handler = handler;
     mine.sa_flags = flags;
     sigemptyset(&mine.sa_mask);
-    ::sigaction(number, &mine, nullptr);
+    if (gSavedCount == gSavedActions.size() || ::sigaction(number, &mine, nullptr) != 0) return;
     gSavedActions[gSavedCount++] = {number, previous};
 }
 
 void installHandlers() {
     gSavedCount = 0;
-    for (int number : kEndingSignals) install(number, recordSignal, 0, true);
+    // Whatever an earlier platform left unhandled is not this one's.
+    for (volatile std::sig_atomic_t& recorded : gRecorded) recorded = 0;
+    for (int number : endingSignals()) install(number, recordSignal, 0, true);
     install(SIGTSTP, recordSignal, 0, true);
     install(SIGCONT, recordSignal, 0, false);
     install(SIGWINCH, recordSignal, 0, false);
@@ -141,6 +171,18 @@ void drainWakePipe() {
     }
 }
 
+// tcsetattr succeeds when any part of the change took, so the mode is read
+// back to see that all of it did. errno tells why not.
+bool setMode(int fd, const termios& mode) {
+    if (::tcsetattr(fd, TCSADRAIN, &mode) != 0) return false;
+    termios now{};
+    if (::tcgetattr(fd, &now) != 0) return false;
+    const bool same = now.c_iflag == mode.c_iflag && now.c_oflag == mode.c_oflag && now.c_lflag == mode.c_lflag &&
+                      std::memcmp(now.c_cc, mode.c_cc, sizeof now.c_cc) == 0;
+    if (!same) errno = EINVAL;
+    return same;
+}
+
 }  // namespace
 
 bool haveTerminal(int input, int output) { return ::isatty(input) == 1 && ::isatty(output) == 1; }
@@ -156,11 +198,27 @@ void endBySignal(int number) {
 }
 
 TerminalPlatform::TerminalPlatform(int input, int output, const TerminalEnvironment& environment)
-    : input_(input), output_(output), mode_(chooseColourMode(environment)), writer_(mode_) {
-    if (::tcgetattr(input_, &saved_) != 0) throw std::runtime_error("cannot read the terminal's settings");
+    : TerminalPlatform(input, output, setUpTerminal(environment, describeTerminal(environment.term))) {}
+
+TerminalPlatform::TerminalPlatform(int input, int output, const TerminalSetup& setup)
+    : input_(input), output_(output), mode_(setup.mode), writer_(setup.mode, setup.glyphs),
+      parser_(setup.escapeDelayMs) {
+    if (::tcgetattr(input_, &saved_) != 0)
+        throw TerminalUnusable(std::string("cannot read the terminal's settings: ") + std::strerror(errno));
+    // What the emergency restore sends: the normal character set, default
+    // colours, the cursor, a line of its own.
+    const std::string bytes = setup.glyphs.exitAlternate.substr(0, 32) + "\x1b[0m\x1b[?25h\r\n";
+    bytes.copy(gEmergencyBytes, sizeof gEmergencyBytes);
+    gEmergencyLength = bytes.size();
     openWakePipe();
     installHandlers();
-    enterRawMode();
+    try {
+        enterRawMode();
+    } catch (...) {
+        uninstallHandlers();
+        closeWakePipe();
+        throw;
+    }
     active_ = true;
     updateSize();
     writeAll(writer_.begin());
@@ -182,19 +240,31 @@ void TerminalPlatform::enterRawMode() {
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     ::tcdrain(output_);
-    ::tcsetattr(input_, TCSADRAIN, &raw);
+    if (!setMode(input_, raw)) {
+        const int error = errno;
+        // Whatever part of it did take is undone.
+        setMode(input_, saved_);
+        throw TerminalUnusable(std::string("cannot put the terminal into raw mode: ") + std::strerror(error));
+    }
     gEmergencyArmed = true;
 }
 
-void TerminalPlatform::restore() noexcept {
-    if (!active_) return;
+int TerminalPlatform::restore() noexcept {
+    if (!active_) return 0;
     active_ = false;
     gEmergencyArmed = false;
     writeAll(writer_.end());
     ::tcdrain(output_);
-    ::tcsetattr(input_, TCSADRAIN, &saved_);
+    const int error = setMode(input_, saved_) ? 0 : errno;
     uninstallHandlers();
     closeWakePipe();
+    return error;
+}
+
+std::optional<int> TerminalPlatform::unhandledSignal() const noexcept {
+    for (int number : endingSignals())
+        if (gRecorded[number]) return number;
+    return std::nullopt;
 }
 
 void TerminalPlatform::writeAll(const std::string& bytes) noexcept {
@@ -240,15 +310,17 @@ void TerminalPlatform::suspend() {
     writeAll(writer_.end());
     gEmergencyArmed = false;
     ::tcdrain(output_);
-    ::tcsetattr(input_, TCSADRAIN, &saved_);
+    setMode(input_, saved_);
     struct sigaction standard {}, mine {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     ::sigaction(SIGTSTP, &standard, &mine);
     ::raise(SIGTSTP);  // stopped here until SIGCONT
     ::sigaction(SIGTSTP, &mine, nullptr);
-    // Whatever was changed while stopped is what gets restored at the end.
-    ::tcgetattr(input_, &saved_);
+    // Whatever was changed while stopped is what gets restored at the end;
+    // if it cannot be read, what was found at the start is.
+    termios changed{};
+    if (::tcgetattr(input_, &changed) == 0) saved_ = changed;
     enterRawMode();
     gRecorded[SIGCONT] = 0;
     updateSize();
@@ -258,7 +330,7 @@ void TerminalPlatform::suspend() {
 
 void TerminalPlatform::serviceSignals() {
     drainWakePipe();
-    for (int number : kEndingSignals)
+    for (int number : endingSignals())
         if (takeRecorded(number)) throw TerminalSignal{number};
     if (takeRecorded(SIGTSTP)) suspend();
     if (takeRecorded(SIGCONT)) {

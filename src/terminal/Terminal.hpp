@@ -6,21 +6,31 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <termios.h>
 
 #include "shell/Platform.hpp"
+#include "terminal/Description.hpp"
 #include "terminal/KeyParser.hpp"
 #include "terminal/ScreenWriter.hpp"
 
 namespace zorb {
 
-// A signal that ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT), or the
-// terminal going away. Raised out of the waits so the stack unwinds and the
-// terminal is restored; main then ends with the signal's own status.
+// A signal that ends the program (any whose default action ends the
+// process and that is not a crash: SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+// SIGUSR1 and the like), or the terminal going away. Raised out of the
+// waits so the stack unwinds and the terminal is restored; main then ends
+// with the signal's own status.
 struct TerminalSignal {
     int number;
+};
+
+// The terminal cannot be set up for the page: its settings cannot be read
+// or raw mode cannot be entered.
+struct TerminalUnusable : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 // True when both the keyboard and the display are a terminal.
@@ -35,6 +45,9 @@ bool haveTerminal(int input, int output);
 // whichever way the program ends. One at a time.
 class TerminalPlatform : public Platform {
 public:
+    // Throws TerminalUnusable when the terminal cannot be taken over.
+    TerminalPlatform(int input, int output, const TerminalSetup& setup);
+    // The setup that the environment and the terminfo description give.
     TerminalPlatform(int input, int output, const TerminalEnvironment& environment);
     ~TerminalPlatform() override;
     TerminalPlatform(const TerminalPlatform&) = delete;
@@ -47,10 +60,16 @@ public:
     std::string today() override;
     void pause(int steps) override;
 
-    // Termios, colours and cursor back as they were; runs once.
-    void restore() noexcept;
+    // Termios, colours and cursor back as they were; runs once. Returns 0,
+    // or the error number when the terminal's settings could not be given
+    // back.
+    int restore() noexcept;
+    // An ending signal that came when no wait was left to act on it (during
+    // the last save, say); after restore() the program ends by it.
+    std::optional<int> unhandledSignal() const noexcept;
 
 private:
+    // Throws TerminalUnusable when the terminal refuses raw mode.
     void enterRawMode();
     void writeAll(const std::string& bytes) noexcept;
     void readInput();

@@ -223,8 +223,10 @@ public:
     Pane& operator=(const Pane&) = delete;
 
     // day: yyyy-mm-dd for a program that sees that date, empty for the real one.
+    // A UTF-8 locale that every Debian has, so the page does not depend on
+    // the host's locale.
     static std::string programEnvironment(const std::string& day = "") {
-        std::string env = "env -u NO_COLOR -u COLORTERM TERM=xterm-256color";
+        std::string env = "env -u NO_COLOR -u COLORTERM -u ESCDELAY TERM=xterm-256color LC_ALL=C.UTF-8";
         if (!day.empty()) {
             // Appended, not "literal" + string&&, which GCC 12 misreads at -O3.
             env += ' ';
@@ -233,10 +235,12 @@ public:
         return env;
     }
     static std::string programCommand() { return programEnvironment() + " " + quoted(ZORB_BINARY); }
-    static std::string standardScript(const std::string& day = "") {
+    static std::string standardScript(const std::string& day = "") { return scriptWith(programEnvironment(day)); }
+    // The standard script with the program run under this env command.
+    static std::string scriptWith(const std::string& environment) {
         // The script's shell lives through a Ctrl-C meant for the program
         // (a trap, not an ignore, which the program would inherit).
-        return "trap : INT; ulimit -c 0; stty -a > before.txt; " + programEnvironment(day) +
+        return "trap : INT; ulimit -c 0; stty -a > before.txt; " + environment +
                " sh -c 'echo $$ > pid.txt; exec \"$0\" \"$@\"' " + quoted(ZORB_BINARY) +
                "; status=$?; stty -a > after.txt; echo $status > status.txt; printf 'exit=%s' $status; sleep 600";
     }

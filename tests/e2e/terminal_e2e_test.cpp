@@ -5,6 +5,8 @@
 
 #include <signal.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -106,6 +108,83 @@ TEST(TerminalEndToEnd, SignalsRestoreTheTerminalAndEndWithTheSignalsStatus) {
         if (c.orderly) {
             EXPECT_EQ(pane.row(25), "exit=" + std::to_string(c.status)) << c.name;
         }
+    }
+}
+
+// Signals that once ended the program in raw mode with the cursor hidden:
+// the wait loop acts on the others, a crash handler on SIGSYS and SIGTRAP.
+class OtherSignalsEndToEnd : public ::testing::TestWithParam<int> {};
+
+TEST_P(OtherSignalsEndToEnd, RestoreTheTerminalAndEndWithTheSignalsStatus) {
+    REQUIRE_TMUX();
+    const int number = GetParam();
+    Pane pane(kSettings);
+    ASSERT_TRUE(pane.waitFor([&] { return pane.tmux("capture-pane -p").find("DL1ABC") != std::string::npos; }));
+    ::kill(pane.pid(), number);
+    ASSERT_TRUE(pane.waitForExit()) << strsignal(number);
+    EXPECT_EQ(pane.status(), 128 + number) << strsignal(number);
+    EXPECT_TRUE(pane.modeRestored()) << strsignal(number);
+    EXPECT_EQ(pane.cursorVisible(), "1\n") << strsignal(number);
+    EXPECT_EQ(pane.settings(), kSettings) << strsignal(number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OtherSignalsEndToEnd,
+                         ::testing::Values(SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                                           SIGRTMIN + 2, SIGSYS, SIGTRAP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param >= SIGRTMIN ? std::string("SIGRTMIN_2")
+                                                           : std::string("SIG") + sigabbrev_np(info.param);
+                         });
+
+TEST(TerminalEndToEnd, ATerminalThatCannotPlaceTheCursorIsRefusedWithAFix) {
+    REQUIRE_TMUX();
+    const struct {
+        const char* name;
+        std::string environment;
+        std::string message;
+    } cases[] = {
+        {"TERM=dumb", "env LC_ALL=C.UTF-8 TERM=dumb", "zorb: the terminal \"dumb\" cannot place the cursor"},
+        {"TERM unset", "env -u TERM LC_ALL=C.UTF-8", "zorb: TERM is not set"},
+        {"TERM empty", "env LC_ALL=C.UTF-8 TERM=", "zorb: TERM is not set"},
+    };
+    for (const auto& c : cases) {
+        Pane pane(kSettings, Pane::scriptWith(c.environment));
+        ASSERT_TRUE(pane.waitForExit()) << c.name;
+        EXPECT_EQ(pane.status(), 2) << c.name;
+        const std::string shown = pane.tmux("capture-pane -p -J");
+        EXPECT_NE(shown.find(c.message), std::string::npos) << c.name << "\n" << shown;
+        EXPECT_NE(shown.find("TERM=xterm-256color"), std::string::npos) << c.name << "\n" << shown;
+        EXPECT_EQ(shown.find(kTitle), std::string::npos) << c.name << ": nothing of the page";
+        EXPECT_TRUE(pane.modeRestored()) << c.name;
+    }
+}
+
+// In the C locale the terminal is taken as 8-bit: the frame comes from its
+// own line-drawing set, and no byte of 128 or more goes out (UTF-8's box
+// glyphs hold C1 control codes, which such a terminal executes).
+TEST(TerminalEndToEnd, AnAsciiLocaleGetsTheTerminalsLineDrawingAndNoEightBitByte) {
+    REQUIRE_TMUX();
+    // The program starts once the pane's output is being recorded.
+    Pane pane(kSettings, Pane::scriptWith("while [ ! -e go ]; do sleep 0.05; done; env -u LC_ALL -u LC_CTYPE -u NO_COLOR "
+                                          "-u COLORTERM -u ESCDELAY TERM=xterm-256color LANG=C"));
+    pane.tmux("pipe-pane -o " + quoted("cat > " + quoted((pane.folder() / "sent.bin").string())));
+    std::ofstream(pane.folder() / "go").put('\n');
+    ASSERT_TRUE(pane.waitForRow(3, "x         _  _ ")) << pane.tmux("capture-pane -p");
+    EXPECT_TRUE(pane.row(2).starts_with("lqqqq")) << pane.row(2);
+    // The line-drawing cells carry tmux's mark of the alternate set.
+    EXPECT_NE(pane.tmux("capture-pane -p -e -S 1 -E 1").find("\x0elqqq"), std::string::npos);
+    pane.keys("q");
+    ASSERT_TRUE(pane.waitForExit());
+    EXPECT_EQ(pane.status(), 0);
+    EXPECT_EQ(pane.row(8), "73 es mni DX de KORVEN");
+    std::this_thread::sleep_for(200ms);  // the last bytes reach the file
+    const std::string sent = readFile(pane.folder() / "sent.bin");
+    ASSERT_NE(sent.find("\x1b(0"), std::string::npos) << "the frame in the alternate set";
+    EXPECT_GT(sent.rfind("\x1b(B"), sent.rfind("\x1b(0")) << "the shell gets the normal set back";
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const auto b = static_cast<unsigned char>(sent[i]);
+        const bool control = b < 0x20 && b != 0x1b && b != '\r' && b != '\n';
+        ASSERT_FALSE(b >= 0x7f || control) << "byte " << int(b) << " at " << i;
     }
 }
 

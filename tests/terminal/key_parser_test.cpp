@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,16 @@ const std::vector<ParserCase> kCases = {
     {"character split across reads", {{"\xe2\x94", 0}, {"\x80", 5}}, 5, {ch(196)}},
     {"broken characters are dropped", {{"\x80\xc3" "a\xff", 0}}, 0, {ch('a')}},
     {"unfinished character is dropped after the delay", {{"\xe2\x94", 0}, {"b", 30}}, 30, {ch('b')}},
+    // Overlong forms, surrogates and code points past U+10FFFF are no
+    // characters: each byte of them is dropped, whatever it would decode to.
+    {"overlong 2-byte q", {{"\xc1\xb1" "a", 0}}, 0, {ch('a')}},
+    {"overlong 3-byte q", {{"\xe0\x81\xb1" "a", 0}}, 0, {ch('a')}},
+    {"overlong 3-byte e acute", {{"\xe0\x83\xa9", 0}}, 0, {}},
+    {"overlong 4-byte q", {{"\xf0\x80\x81\xb1" "a", 0}}, 0, {ch('a')}},
+    {"overlong 4-byte box line", {{"\xf0\x82\x94\x80", 0}}, 0, {}},
+    {"surrogates", {{"\xed\xa0\x80\xed\xbf\xbf" "a", 0}}, 0, {ch('a')}},
+    {"past U+10FFFF", {{"\xf4\x90\x80\x80\xf5\x80\x80\x80" "a", 0}}, 0, {ch('a')}},
+    {"the edges that are characters", {{"\xe0\xa0\x80\xed\x9f\xbf\xf0\x90\x80\x80\xe2\x94\x80", 0}}, 0, {ch(196)}},
 };
 
 TEST(KeyParser, TableOfByteSequences) {
@@ -118,6 +129,29 @@ TEST(KeyParser, DeadlineOnlyWhileSomethingWaits) {
     EXPECT_EQ(*parser.deadline(), 110 + KeyParser::kEscapeDelayMs);
     parser.feed("A", 111);
     EXPECT_FALSE(parser.deadline());
+}
+
+TEST(KeyParser, EscapeDelayFromTheEnvironment) {
+    const struct {
+        std::optional<std::string> value;
+        std::int64_t ms;
+    } cases[] = {
+        {std::nullopt, 25}, {"", 25},        {"100", 100},   {"0", 0},       {"0250", 250},
+        {"-5", 25},         {"12ms", 25},    {" 100", 25},   {"1.5", 25},    {"99999", 10000},
+        {"99999999999999999999", 25},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escapeDelayFrom(c.value), c.ms) << c.value.value_or("(unset)");
+}
+
+TEST(KeyParser, ALongerEscapeDelayWaitsForTheRestOfTheKey) {
+    KeyParser parser(100);
+    EXPECT_TRUE(parser.feed("\x1b", 0).empty());
+    EXPECT_TRUE(parser.expire(40).empty()) << "ESC is not yet a key of its own";
+    EXPECT_EQ(*parser.deadline(), 100);
+    EXPECT_EQ(show(parser.feed("[A", 40)), show({pc('H')}));
+    parser.feed("\x1b", 200);
+    EXPECT_TRUE(parser.expire(299).empty());
+    EXPECT_EQ(show(parser.expire(300)), show({ch(27)}));
 }
 
 TEST(KeyParser, EveryGlyphOutsideAsciiComesBackAsItsCode) {

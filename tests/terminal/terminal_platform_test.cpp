@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,7 +36,12 @@ public:
     }
     ~Pty() {
         if (slave_ >= 0) ::close(slave_);
+        hangUp();
+    }
+    // The terminal goes away (a closed window, a dropped SSH link).
+    void hangUp() {
         if (master_ >= 0) ::close(master_);
+        master_ = -1;
     }
     bool open() const { return master_ >= 0 && slave_ >= 0; }
     int slave() const { return slave_; }
@@ -130,11 +138,39 @@ TEST(TerminalPlatform, KeysTypedAheadComeOutInOrder) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(KeyParser::kEscapeDelayMs - 1));
 }
 
+// A slow link: ESCDELAY=100 keeps a cursor key whose bytes come 40 ms apart
+// one key; the default 25 ms reads it as ESC and two letters.
+TEST(TerminalPlatform, EscDelayKeepsASplitCursorKeyOneKey) {
+    const struct {
+        std::optional<std::string> escDelay;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"100", {Key({'\0', 'H'})}},
+        {std::nullopt, {kEscape, "[", "A"}},
+    };
+    for (const auto& c : cases) {
+        Pty pty(25, 80);
+        ASSERT_TRUE(pty.open());
+        TerminalPlatform platform(pty.slave(), pty.slave(), {"xterm-256color", std::nullopt, std::nullopt, c.escDelay});
+        // The program reads the ESC as it arrives, then the rest 40 ms later.
+        pty.type("\x1b");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(platform.pollKey(), "");
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        pty.type("[A");
+        for (const Key& key : c.keys) EXPECT_EQ(platform.waitKey(), key) << c.escDelay.value_or("default");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        EXPECT_EQ(platform.pollKey(), "") << c.escDelay.value_or("default");
+    }
+}
+
 TEST(TerminalPlatform, EndingSignalsLeaveTheWaitAsTerminalSignal) {
     Pty pty(25, 80);
     ASSERT_TRUE(pty.open());
     TerminalPlatform platform(pty.slave(), pty.slave(), kColourTerminal);
-    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+    // Every signal whose default action ends the process and is no crash.
+    for (int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                       SIGPROF, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
         ::raise(number);
         try {
             platform.waitKey();
@@ -145,6 +181,55 @@ TEST(TerminalPlatform, EndingSignalsLeaveTheWaitAsTerminalSignal) {
     }
     pty.type("k");
     EXPECT_EQ(platform.waitKey(), "k") << "the platform goes on after a caught signal";
+}
+
+// A signal that comes while no wait runs is still known at the end, so the
+// program can end by it once the terminal is back.
+TEST(TerminalPlatform, ASignalOutsideTheWaitsIsKeptForTheEnd) {
+    Pty pty(25, 80);
+    ASSERT_TRUE(pty.open());
+    TerminalPlatform platform(pty.slave(), pty.slave(), kColourTerminal);
+    EXPECT_EQ(platform.unhandledSignal(), std::nullopt);
+    ::raise(SIGUSR2);
+    EXPECT_EQ(platform.restore(), 0);
+    EXPECT_EQ(platform.unhandledSignal(), SIGUSR2);
+    TerminalPlatform next(pty.slave(), pty.slave(), kColourTerminal);
+    EXPECT_EQ(next.unhandledSignal(), std::nullopt) << "a new platform starts afresh";
+    EXPECT_EQ(next.pollKey(), "");
+}
+
+TEST(TerminalPlatform, RestoreReportsATerminalThatWentAway) {
+    Pty pty(25, 80);
+    ASSERT_TRUE(pty.open());
+    TerminalPlatform platform(pty.slave(), pty.slave(), kColourTerminal);
+    pty.hangUp();
+    EXPECT_EQ(platform.restore(), EIO);
+    EXPECT_EQ(platform.restore(), 0) << "once only";
+}
+
+// The line-drawing set of the terminal in an 8-bit locale: in and out of it
+// around the frame's glyphs, and out of it for the shell at the end.
+TEST(TerminalPlatform, AnAsciiLocaleDrawsTheFrameInTheTerminalsLineDrawingSet) {
+    Pty pty(25, 80);
+    ASSERT_TRUE(pty.open());
+    std::string last;
+    {
+        TerminalEnvironment environment = kColourTerminal;
+        environment.codeset = "ANSI_X3.4-1968";
+        TerminalPlatform platform(pty.slave(), pty.slave(), environment);
+        pty.drain();
+        Page page = bluePage();
+        page.at(1, 1).ch = 218;
+        page.at(1, 2).ch = 196;
+        page.at(1, 3).ch = 'A';
+        platform.present(Frame{page, 1, 1, false});
+        EXPECT_TRUE(pty.drain().starts_with("\x1b[37;44m\x1b(0lq\x1b(BA")) << "the frame in the alternate set";
+        page.at(1, 3).ch = 191;
+        platform.present(Frame{page, 1, 1, false});
+        EXPECT_EQ(pty.drain(), "\x1b[1;3H\x1b(0k");
+    }
+    last = pty.drain();
+    EXPECT_TRUE(last.starts_with("\x1b(B\x1b[0m")) << last;
 }
 
 TEST(TerminalPlatform, SmallTerminalHoldsKeysUntilEnlarged) {
