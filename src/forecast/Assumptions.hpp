@@ -42,9 +42,12 @@ inline constexpr double kSingleHopLimitKm = 2300.0;
 // split across the path wherever the spheroid normal swings by more than
 // 0.7 deg within one (near the great circle it turns by up to half a
 // degree per km); trail directions every 2 deg around each point's
-// circle; 3 Gauss-Hermite height nodes. Against a direct enumeration of
-// trail lines this agrees within 3 per cent at 50 to 432 MHz, and halving
-// every step changes a level by a few per cent at most (both tested).
+// circle; 3 height nodes (Gauss-Hermite where the whole layer is seen,
+// Gauss-Legendre over the seen tail where it is cut). Tested: against a
+// direct enumeration of trail lines within 5 per cent at 50 and 432 MHz on
+// a 1000 km path (lines 10 km apart) and within 8 per cent at 144 MHz on
+// 2150 km (lines 2 km apart; seen 2-5 per cent); halving every step
+// changes a level by at most 5 per cent on 1000 and 2150 km.
 inline constexpr double kTableAzimuthStepDeg = 2.5;
 inline constexpr double kTableElevationStepDeg = 2.5;
 inline constexpr double kTableLowestElevationDeg = -15.0;
@@ -52,6 +55,18 @@ inline constexpr double kTableGridStepKm = 15.0;
 inline constexpr double kTableCircleStepDeg = 2.0;
 inline constexpr int kTableHeightNodes = 3;
 inline constexpr double kTableNormalStepDeg = 0.7;
+
+// The layer is taken to end this many standard deviations from h0: a
+// ground cell whose lowest commonly seen height lies below h0 - 3 sigma
+// sees the whole Gaussian (Gauss-Hermite nodes), one whose lowest height
+// lies above h0 + 3 sigma sees less than 0.13 per cent of it and is left
+// out; in between, the visible tail is integrated on its own.
+inline constexpr double kTableHeightSpanSigma = 3.0;
+
+// Margin of the layer grid beyond the farthest point a station sees at the
+// layer's top, km: the spheroid and the station's height move that point
+// by a few km from the mean-sphere estimate.
+inline constexpr double kTableGridMarginKm = 50.0;
 
 // Bounds of every table resolution a caller may ask for: coarser steps
 // leave whole hot spots between nodes, finer ones cost minutes and

@@ -66,9 +66,9 @@ struct Response {
  * Notes:
  *  1. Built with the loop turned around: each point P of the layer (a grid
  *     over the region both stations see above their minimum elevation, a
- *     few Gauss-Hermite height nodes of the layer's Gaussian) reflects
- *     every trail direction on the great circle normal to the spheroid
- *     normal n(P). The counting identity rate = Phi Int dV delta(s.n)
+ *     few height nodes of the part of the layer's Gaussian that both see)
+ *     reflects every trail direction on the great circle normal to the
+ *     spheroid normal n(P). The counting identity rate = Phi Int dV delta(s.n)
  *     |s . grad(s.n)| w, averaged over directions, becomes a sum over P and
  *     the circle's angle psi, deposited on the direction nodes with linear
  *     (cloud-in-cell) weights and divided by each node's solid angle.

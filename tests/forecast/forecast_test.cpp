@@ -132,6 +132,9 @@ TEST(Invariants, HalvingTheTableSteps) {
     const Case cases[] = {
         {hamburgBarcelona(), kQuadrantidsAtPeak, instantFromUtc(2026, 1, 4, 9)},
         {eastWest1000(432), kEverything, instantFromUtc(2026, 12, 14, 4)},
+        // Near the single-hop limit, where only the top of the layer is seen.
+        {setupOf(stationFromLatLon(45, 0), stationFromLatLon(45, 27.3)), kSporadicOnly, instantFromUtc(2026, 3, 20, 6)},
+        {setupOf(stationFromLatLon(45, 0), stationFromLatLon(45, 27.3)), kEverything, instantFromUtc(2026, 12, 14, 4)},
     };
     for (const Case& c : cases) {
         ForecastSetup fine = c.setup;
@@ -144,7 +147,7 @@ TEST(Invariants, HalvingTheTableSteps) {
         const ForecastStep a = PathForecast(c.setup).at(c.t, c.selection);
         const ForecastStep b = PathForecast(fine).at(c.t, c.selection);
         ASSERT_GT(b.echoesPerHour, 0);
-        EXPECT_NEAR(a.echoesPerHour / b.echoesPerHour, 1.0, 0.05);
+        EXPECT_NEAR(a.echoesPerHour / b.echoesPerHour, 1.0, 0.05) << c.setup.partner.position.longitudeDeg;
     }
 }
 
