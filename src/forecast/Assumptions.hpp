@@ -101,12 +101,18 @@ inline constexpr double kMomentMassIndex = 2.1;
 inline constexpr double kNoneBelowEchoesPerHour = 1e-6;
 inline constexpr double kNoneBelowEfficiencyDb = -40.0;
 
-// A level is poor when the sources give less than a thirtieth (-15 dB) of
-// what the same sources would give with each radiant at the path's best
-// direction: a geometric verdict that holds on every path and band. The
-// published Hamburg-Barcelona case calls 07 and 09 UTC workable; this model
-// puts them 14 and 12 dB below the best placement, so -10 dB would be too
-// strict.
+// A level is poor when it is none or below this floor on the fixed scale,
+// dB against one echo per hour of the standard station: -10 dB is one
+// echo in ten hours, where an hour's sked has about one chance in ten of a
+// single ping. It depends only on the step's own level, never on which
+// other sources are active that day. The published Hamburg-Barcelona
+// Quadrantid hours 07 and 09 UTC, called workable, lie at +1.7 and
+// +4.5 dB; Hamburg-Moscow at 10 UTC, called closed, at -15 dB.
+inline constexpr double kPoorBelowLevelDb = -10.0;
+
+// The earlier rule, rate against the best placement of the same sources;
+// it no longer decides "poor" (that moved with the day's other showers)
+// and is kept only for callers that show efficiencyDb against it.
 inline constexpr double kPoorEfficiencyDb = -15.0;
 
 // Classifying a poor hour by the dominant source's radiant at the

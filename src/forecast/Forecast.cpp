@@ -170,7 +170,8 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
-    double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1;
+    double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1, bestContribution = 0;
+    int strongestPotential = -1;
     for (const Source& s : sources) {
         step.sources.emplace_back();
         SourceContribution& c = step.sources.back();
@@ -213,12 +214,19 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         bestHigh += s.strengthHigh * bestM2;
         if (potential > bestPotential && s.strength > 0) {
             bestPotential = potential;
+            strongestPotential = static_cast<int>(step.sources.size()) - 1;
+        }
+        if (c.echoesPerHour > bestContribution) {
+            bestContribution = c.echoesPerHour;
             step.dominantSource = static_cast<int>(step.sources.size()) - 1;
         }
     }
     const double rate = side[0] + side[1];
     step.echoesPerHour = rate;
     step.levelDb = levelOf(rate, best);
+    // A none step has no contribution to speak of: its leading source is
+    // the one that could give most, whose geometry says why it gives none.
+    if (!step.levelDb || step.dominantSource < 0) step.dominantSource = strongestPotential;
     for (SourceContribution& c : step.sources) c.share = rate > 0 ? c.echoesPerHour / rate : 0;
     for (int i = 0; i < 2; ++i) {
         SideForecast& out = step.sides[static_cast<std::size_t>(i)];
@@ -238,7 +246,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     if (step.dominantSource < 0) {
         step.poor = true;
         step.reason = PoorReason::kNoActiveSource;
-    } else if (!step.levelDb || !step.efficiencyDb || *step.efficiencyDb < assumption::kPoorEfficiencyDb) {
+    } else if (!step.levelDb || *step.levelDb < assumption::kPoorBelowLevelDb) {
         step.poor = true;
         step.reason = classify(step.sources[static_cast<std::size_t>(step.dominantSource)].radiantInPathFrame);
     }

@@ -73,17 +73,22 @@ struct SideForecast {
  * reference for every path, band and night. nullopt ("none") where nothing
  * reflects (below 1e-6 per hour, or 40 dB below the best placement of the
  * same sources), never minus infinity.
- * poor: the level is none, or the sources give less than a thirtieth (-15 dB) of what
- * they would give with each radiant at the path's best direction; reason
- * says why (kNone when the level is not poor).
+ * poor: the level is none or below kPoorBelowLevelDb (-10 dB, one echo in
+ * ten hours of the standard station); it depends on the step's level only.
+ * reason says why from the geometry of the dominant source (kNone when the
+ * level is not poor).
+ * dominantSource: the source with the most echoes per hour at the step;
+ * on a step whose level is none, the source with the largest potential
+ * (its rate with the radiant at the path's best direction), from whose
+ * geometry the reason is worked out.
  */
 struct ForecastStep {
     Instant time;
     std::optional<double> levelDb;
     double echoesPerHour = 0;
-    std::optional<double> efficiencyDb;  // rate against the best placement, <= 0
+    std::optional<double> efficiencyDb;  // rate against the best placement of the same sources, <= 0; not used for poor
     std::vector<SourceContribution> sources;  // in the order of activeSources
-    int dominantSource = -1;                  // index into sources, -1 if none
+    int dominantSource = -1;                  // index into sources (see above), -1 if none
     Side hotSide = kSideA;
     double hotShare = 0;
     std::array<SideForecast, 2> sides;  // A (left seen from the own station), B

@@ -74,6 +74,7 @@ TEST(PublishedCase, HamburgBarcelonaQuadrantids) {
     ASSERT_EQ(h7.sources.size(), 1u);
     EXPECT_EQ(h7.sources[0].code, "QUA");
     EXPECT_DOUBLE_EQ(h7.sources[0].share, 1.0);
+    EXPECT_FALSE(h7.poor);
     EXPECT_FALSE(h9.poor);
 }
 
@@ -196,6 +197,42 @@ TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
     ASSERT_TRUE(tilted.levelDb);
     EXPECT_FALSE(tilted.poor);
     EXPECT_EQ(tilted.hotSide, kSideB);  // opposite the radiant
+}
+
+// A shower that cannot reach the path (radiant straight below the
+// midpoint) but would be strong if it could: it leaves the level, the
+// verdict "poor" and the dominant source of the sporadic background alone,
+// and on a step where nothing else is active it is the source whose
+// geometry explains the none.
+TEST(Invariants, PoorAndDominantDependOnTheStepAlone) {
+    const PathForecast f(eastWest1000(144));
+    for (const int hour : {6, 18}) {
+        const Instant t = instantFromUtc(2026, 3, 20, hour);
+        const Mat3 rotation = celestialToTerrestrial(t);
+        std::vector<Source> sources = activeSources(t, kSporadicOnly);
+        const ForecastStep alone = f.evaluate(t, sources, rotation);
+        Source hidden;
+        hidden.code = "HID";
+        hidden.massIndex = 2.0;
+        hidden.strength = hidden.strengthLow = hidden.strengthHigh = 1000;
+        hidden.samples = {{transposed(rotation) * (f.path().axisZ * -1.0), 1.0}};
+        sources.push_back(hidden);
+        const ForecastStep with = f.evaluate(t, sources, rotation);
+        ASSERT_TRUE(alone.levelDb && with.levelDb) << hour;
+        EXPECT_NEAR(*with.levelDb, *alone.levelDb, 1e-9) << hour;
+        EXPECT_EQ(with.poor, alone.poor) << hour;
+        EXPECT_FALSE(with.poor) << hour;
+        ASSERT_GE(with.dominantSource, 0);
+        const SourceContribution& lead = with.sources[static_cast<std::size_t>(with.dominantSource)];
+        EXPECT_NE(lead.code, "HID");
+        for (const SourceContribution& c : with.sources) EXPECT_LE(c.echoesPerHour, lead.echoesPerHour) << c.code;
+
+        const ForecastStep only = f.evaluate(t, {hidden}, rotation);
+        EXPECT_FALSE(only.levelDb);
+        EXPECT_TRUE(only.poor);
+        ASSERT_EQ(only.dominantSource, 0);
+        EXPECT_EQ(only.reason, PoorReason::kRadiantBelowHorizon);
+    }
 }
 
 // A broken radiant sample gives no level rather than a crash or a number.
