@@ -275,7 +275,11 @@ TEST(Invariants, BandDependence) {
 }
 
 // ITU-R P.843 and radar studies: the sporadic rate peaks near 06 and is
-// lowest near 18 local solar time, max/min between 2 and 7.
+// lowest near 18 local solar time, max/min between 2 and 7. The hours are
+// an independent check: they come from the sources' geometry and stay put
+// for any speed weighting. The ratio is a calibration check: it moves with
+// kSporadicSpeedExponent (0 gives 2.4, 2 gives 3.5, 4 gives 7.0), which
+// was chosen to land in this range.
 TEST(SporadicBackground, DiurnalCycleNearTheEquinoxes) {
     const PathForecast f(eastWest1000(144));
     for (const int month : {3, 9}) {
