@@ -83,6 +83,14 @@ inline constexpr double kTableMaxNormalStepDeg = 5.0;
 inline constexpr int kTableMaxHeightNodes = 20;
 inline constexpr double kTableMaxBuildBytes = 256.0 * (1u << 20);
 
+// The corner tables of 4-character squares only bound the level, so their
+// layer grid is coarser: cell, circle and normal steps of the centre's
+// resolution times this factor (30 km cells, 4 deg around each circle),
+// an eighth of the cost each; on JO53-JN11 the corner levels move by at
+// most 0.15 dB (Dec 3 and 14, every 2 h). The radiant nodes stay those of
+// the centre: 5 deg nodes moved them by up to 11 dB near holes.
+inline constexpr double kCornerResolutionFactor = 2.0;
+
 // Mass indices at which the tables are computed; a source's own s is
 // served by interpolation of log(weight) between them (checked against a
 // direct computation). They span the showers' 1 + 2.5 log10 r for r = 1.8

@@ -65,11 +65,7 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
     const Mat3 toFrame = celestialToPathFrame(path, rotation);
     for (const Source& s : sources) {
         double sum = 0;
-        for (const RadiantSample& k : s.samples)
-        {
-            const auto r = table.sumsAt(toFrame * k.directionJ2000, s.massIndex);
-            sum += k.share * (r[0].weightM2 + r[1].weightM2);
-        }
+        for (const RadiantSample& k : s.samples) sum += k.share * table.totalAt(toFrame * k.directionJ2000, s.massIndex);
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
@@ -78,6 +74,19 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
     t.low *= fluxScale();
     t.high *= fluxScale();
     return t;
+}
+
+// The corner tables bound a level, which a coarser layer grid serves
+// within a few tenths of a dB: the grid, circle and normal steps times
+// kCornerResolutionFactor, held within the allowed range; the radiant
+// nodes stay those of the centre.
+TableResolution cornerResolution(const TableResolution& centre) {
+    const double f = assumption::kCornerResolutionFactor;
+    TableResolution r = centre;
+    r.gridStepKm = std::min(r.gridStepKm * f, assumption::kTableMaxGridStepKm);
+    r.circleStepDeg = std::min(r.circleStepDeg * f, assumption::kTableMaxCircleStepDeg);
+    r.normalStepDeg = std::min(r.normalStepDeg * f, assumption::kTableMaxNormalStepDeg);
+    return r;
 }
 
 PoorReason classify(const Pointing& radiant) {
@@ -144,7 +153,8 @@ PathForecast::PathForecast(const ForecastSetup& setup) {
         Corner corner;
         corner.path = makePath(a, b);
         if (corner.path.distanceKm <= assumption::kSingleHopLimitKm)
-            corner.table = ResponseTable::build(corner.path, layer_, radio_, setup.resolution, setup.threads);
+            corner.table = ResponseTable::build(corner.path, layer_, radio_, cornerResolution(setup.resolution),
+                                                setup.threads);
         corners_.push_back(std::move(corner));
     }
 }

@@ -554,6 +554,43 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
     return r;
 }
 
+double ResponseTable::totalAt(const Vec3& d, double massIndex) const {
+    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return 0;
+    const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
+    if (el < lowestElevationDeg_) return 0;
+    double az = std::atan2(-d.y, d.x) * kRadToDeg;
+    if (az < 0) az += 360.0;
+    const double fa = az / azimuthStepDeg_;
+    int i0 = static_cast<int>(fa);
+    const double ta = fa - i0;
+    i0 %= azimuthNodes_;
+    const int i1 = (i0 + 1) % azimuthNodes_;
+    const double fe = (el - lowestElevationDeg_) / elevationStepDeg_;
+    const int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
+    const double te = std::clamp(fe - j0, 0.0, 1.0);
+    const double cw[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
+    int m0 = 0;
+    while (m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(m0 + 1)]) ++m0;
+    const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
+    const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+    double total = 0;
+    for (int side = 0; side < 2; ++side) {
+        const float* cells[4] = {node(i0, j0, side), node(i1, j0, side), node(i0, j0 + 1, side),
+                                 node(i1, j0 + 1, side)};
+        double w0 = 0, w1 = 0, wm = 0;
+        for (int c = 0; c < 4; ++c) {
+            w0 += cw[c] * cells[c][m0];
+            w1 += cw[c] * cells[c][m0 + 1];
+            wm += cw[c] * cells[c][momentIndex_];
+        }
+        double w = 0;
+        if (w0 > 0 && w1 > 0) w = std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
+        else w = std::max(0.0, (1 - std::clamp(ts, 0.0, 1.0)) * w0 + std::clamp(ts, 0.0, 1.0) * w1);
+        if (wm > 0 && w > 0) total += w;
+    }
+    return total;
+}
+
 Response ResponseTable::at(const Vec3& d, double massIndex) const {
     Response r;
     const std::array<SideSums, 2> sums = sumsAt(d, massIndex);

@@ -88,6 +88,9 @@ public:
     // for trails of mass index s.
     Response at(const Vec3& directionFrame, double massIndex) const;
     std::array<SideSums, 2> sumsAt(const Vec3& directionFrame, double massIndex) const;
+    // The total weight of both sides alone (no means), the same value as
+    // sumsAt's: for levels that need no pointing.
+    double totalAt(const Vec3& directionFrame, double massIndex) const;
 
     // Largest total weight over all directions, for the mass index s (the
     // nodes' maxima at the table's mass indices, interpolated).
