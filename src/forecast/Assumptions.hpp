@@ -156,10 +156,23 @@ inline constexpr double kSporadicSpeedExponent = 2.0;
 // Angular size of the sporadic sources: each is a circular Gaussian with
 // this standard deviation, degrees. Radar maps show sources tens of degrees
 // across (the IMO antihelion area is 30 x 15 deg); the widths keep a
-// non-zero diurnal minimum, which a point source would not.
+// non-zero diurnal minimum, which a point source would not. The values 15
+// and 20 are this model's choice within that range, not a published fit.
 inline constexpr double kApexWidthDeg = 15.0;
 inline constexpr double kHelionWidthDeg = 20.0;   // helion and antihelion
 inline constexpr double kToroidalWidthDeg = 20.0;
+
+// The sporadic background keeps the same total through the year: its
+// seasonal change (minimum in February, maximum in July at northern
+// stations) is not modelled, and the antihelion source stays on while the
+// Taurids run.
+inline constexpr bool kSporadicSeasonalVariation = false;
+
+// Note on the Quadrantids: their B values come from NASA MEO, fitted about
+// MEO's own peak at 283.58 deg, but are centred here on IMO's 283.15; for
+// a shower this sharp (B near 1 per degree) the choice of centre moves the
+// modelled rate by a large factor away from the peak (showers-modern
+// README, "Check before you combine these numbers").
 
 // Peak-time uncertainty, degrees of solar longitude: IMO states that many
 // maxima are known to about 1 deg, the daytime radio showers worse.
@@ -198,5 +211,15 @@ inline constexpr double kDefaultDriftDegPerDay = 0.0;
 // 2026/2027 calendars; a fixed year keeps a window from moving with the
 // leap-year cycle (about 0.25 day), well inside the dates' one-day accuracy.
 inline constexpr int kWindowReferenceYear = 2026;
+
+// ---- Time -------------------------------------------------------------
+
+// UT1 - UTC is taken as 0: by the definition of UTC it stays within 0.9 s,
+// which turns the Earth by under 4 arcseconds.
+inline constexpr double kUt1MinusUtcSeconds = 0.0;
+
+// TDB is taken as TT: they differ by under 2 ms, far below any effect on
+// the Sun's longitude at the forecast's resolution.
+inline constexpr double kTdbMinusTtSeconds = 0.0;
 
 }  // namespace zorb::forecast::assumption

@@ -250,7 +250,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     step.hotShare = step.sides[static_cast<std::size_t>(step.hotSide)].share;
     step.headingFromOwn = step.sides[static_cast<std::size_t>(step.hotSide)].fromOwn;
     step.headingFromPartner = step.sides[static_cast<std::size_t>(step.hotSide)].fromPartner;
-    if (rate > 0) step.pingLengthS = (ping[0] + ping[1]) / rate;
+    if (rate > 0 && step.levelDb) step.pingLengthS = (ping[0] + ping[1]) / rate;
 
     if (best > 0 && rate > 0) step.efficiencyDb = 10.0 * std::log10(rate / best);
     if (step.dominantSource < 0) {

@@ -196,12 +196,14 @@ double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : 
  *  3. Radiant at lambda from the table's per-day drift over
  *     (lambda - lambda_max) / 0.9856 days; one sample (the radiant spread
  *     of a shower is below the table's whole-degree resolution).
- *  4. The sporadic background keeps the same total through the year (its
- *     seasonal change, minimum February and maximum July, is not modelled),
- *     and the antihelion source stays on while the Taurids run.
+ *  4. The sporadic background keeps the same total through the year and
+ *     the antihelion source stays on while the Taurids run
+ *     (assumption::kSporadicSeasonalVariation).
  * References: showers-modern README ("How to apply the numbers");
  *     Jenniskens 1994, A&A 287:990 (profile); Fentzke & Janches 2006.
  */
+static_assert(!as::kSporadicSeasonalVariation, "the sporadic sources below keep one total through the year");
+
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     std::vector<Source> out;
     const double sunDeg = solarLongitudeJ2000Deg(t);

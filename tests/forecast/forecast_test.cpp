@@ -191,11 +191,17 @@ TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
     EXPECT_FALSE(step.levelDb);
     EXPECT_TRUE(step.poor);
     EXPECT_EQ(step.reason, PoorReason::kRadiantNearZenith);
+    // Nothing to point at and no ping length, whatever crumbs of rate the
+    // table's edge leaves.
+    EXPECT_FALSE(step.pingLengthS);
+    EXPECT_FALSE(step.hot());
     // Tilted 30 deg off the zenith across the path, it reflects well.
     s.samples = {{transposed(rotation) * unit(f.path().axisZ + f.path().axisY * std::tan(0.5236)), 1.0}};
     const ForecastStep tilted = f.evaluate(t, {s}, rotation);
     ASSERT_TRUE(tilted.levelDb);
     EXPECT_FALSE(tilted.poor);
+    ASSERT_TRUE(tilted.hot() && tilted.pingLengthS);
+    EXPECT_GT(*tilted.pingLengthS, 0);
     EXPECT_EQ(tilted.hotSide, kSideB);  // opposite the radiant
 }
 
