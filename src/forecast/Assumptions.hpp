@@ -17,6 +17,24 @@ inline constexpr double kLayerSigmaKm = 6.0;
 inline constexpr double kLayerMinHeightKm = 70.0;
 inline constexpr double kLayerMaxHeightKm = 130.0;
 
+// Layer spread accepted as an explicit override, km (standard deviation):
+// thinner than 0.5 km no grid resolves, wider than 20 km spans the whole
+// meteor zone.
+inline constexpr double kLayerMinSigmaKm = 0.5;
+inline constexpr double kLayerMaxSigmaKm = 20.0;
+
+// Station height, m: from the Dead Sea shore (-430 m) with margin to above
+// the highest summits; minimum antenna elevation, deg: 0 (the horizon) to
+// 60, beyond which no forward-scatter volume is left.
+inline constexpr double kStationMinHeightM = -500.0;
+inline constexpr double kStationMaxHeightM = 9000.0;
+inline constexpr double kStationMinElevationDeg = 0.0;
+inline constexpr double kStationMaxElevationDeg = 60.0;
+
+// Most steps one span may ask for: 100000 steps is 69 days at one minute,
+// 11 years at an hour, which keeps one call's result under about 100 MB.
+inline constexpr double kMaxForecastSteps = 100000;
+
 // The standard station that turns the radio threshold into counts: 400 W,
 // 14 dBi at both ends, -130 dBm at the receiver (the link-budget defaults
 // of YA-MS quoted in the physics notes), sin^2(alpha) = 1 (horizontal

@@ -55,10 +55,12 @@ Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
 
 struct Totals {
     double rate = 0, low = 0, high = 0;
+    double best = 0, bestLow = 0, bestHigh = 0;  // the same sources at this table's best direction
 };
 
 // Total rates of all sources through one table, at their strength and
-// its bounds.
+// its bounds, and their best placement in the same table (for its none
+// rule).
 Totals totalsThrough(const Path& path, const ResponseTable& table, const std::vector<Source>& sources,
                      const Mat3& rotation) {
     Totals t;
@@ -69,10 +71,12 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
+        const double bestM2 = table.bestTotalM2(s.massIndex);
+        t.best += s.strength * bestM2;
+        t.bestLow += s.strengthLow * bestM2;
+        t.bestHigh += s.strengthHigh * bestM2;
     }
-    t.rate *= fluxScale();
-    t.low *= fluxScale();
-    t.high *= fluxScale();
+    for (double* x : {&t.rate, &t.low, &t.high, &t.best, &t.bestLow, &t.bestHigh}) *x *= fluxScale();
     return t;
 }
 
@@ -268,10 +272,10 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     step.range = step.peakTimeRange;
     for (const Corner& corner : corners_) {
         const Totals c = totalsThrough(corner.path, corner.table, sources, rotation);
-        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate, best));
-        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate, best));
-        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low, bestLow));
-        step.range.highDb = higher(step.range.highDb, levelOf(c.high, bestHigh));
+        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate, c.best));
+        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate, c.best));
+        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low, c.bestLow));
+        step.range.highDb = higher(step.range.highDb, levelOf(c.high, c.bestHigh));
     }
     return step;
 }
@@ -287,7 +291,7 @@ std::vector<ForecastStep> PathForecast::span(Instant from, Instant to, double st
     const double minutes = minutesBetween(from, to);
     if (!(minutes >= 0)) throw std::invalid_argument("span ends before it starts");
     const double count = std::floor(minutes / stepMinutes + 1e-9) + 1;
-    if (count > 100000) throw std::invalid_argument("more than 100000 steps");
+    if (count > assumption::kMaxForecastSteps) throw std::invalid_argument("more than 100000 steps");
     std::vector<ForecastStep> steps;
     steps.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < static_cast<int>(count); ++i) steps.push_back(at(addMinutes(from, i * stepMinutes), selection));

@@ -626,14 +626,18 @@ std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, con
     const Vec3 a = unit(cross(s, helper)), b = cross(s, a);
     const Vec3 origin = ecefOf(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, layer.heightKm * 1000.0);
     const double d = lineStepKm * 1000.0;
-    const int n = static_cast<int>(std::ceil(1500e3 / d));
+    // Lines out to 1500 km from the midpoint each way reach past the farthest
+    // point both stations of a single hop see; heights outside 0 to 200 km
+    // lie far beyond the layer's Gaussian.
+    constexpr double kHalfWidthM = 1500e3, kHighestKm = 200.0;
+    const int n = static_cast<int>(std::ceil(kHalfWidthM / d));
     for (int i = -n; i <= n; ++i) {
         for (int j = -n; j <= n; ++j) {
             const auto p = specularPoint(path.own.ecefM, path.partner.ecefM, origin + a * (i * d) + b * (j * d), s);
             if (!p) continue;
             Vec3 up;
             const double hKm = heightAboveEllipsoidM(*p, &up) / 1000.0;
-            if (hKm < 0 || hKm > 200) continue;
+            if (hKm < 0 || hKm > kHighestKm) continue;
             if (dot(s, up) <= 0) continue;
             if (pointingTo(path.own, *p).elevationDeg < path.own.minElevationDeg ||
                 pointingTo(path.partner, *p).elevationDeg < path.partner.minElevationDeg)

@@ -3,6 +3,7 @@
 #include "forecast/Time.hpp"
 
 #include "forecast/Assumptions.hpp"
+#include "forecast/Constants.hpp"
 
 #include <erfa.h>
 #include <erfam.h>
@@ -18,9 +19,7 @@ constexpr double kMinutesPerDay = 1440.0;
 constexpr double kSecondsPerDay = 86400.0;
 // TT - TAI, exactly (IAU 1991 Recommendation IV).
 constexpr double kTtMinusTaiSeconds = 32.184;
-// Mean rate of the Sun in longitude, degrees per day (360 / 365.2422),
-// used only as the first guess and step scale of the root finding.
-constexpr double kMeanSolarRateDegPerDay = 0.98564736;
+constexpr double kMeanSolarRateDegPerDay = constant::kSunMeanMotionDegPerDay;
 constexpr double kTropicalYearDays = 365.2422;
 
 // Instant with jd1 at the preceding midnight (.5) and jd2 in [0, 1).
@@ -31,13 +30,7 @@ Instant normalised(double jd1, double jd2) {
     return {whole + carry, jd2 - carry};
 }
 
-// Signed difference a - b of two angles, degrees in (-180, 180].
-double wrapDeg(double d) {
-    d = std::fmod(d, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d <= -180.0) d += 360.0;
-    return d;
-}
+using constant::wrap180Deg;
 
 /*
  * TT and UT1 of a UTC instant.
@@ -150,7 +143,7 @@ namespace {
 Instant solveSolarLongitude(double lambdaDeg, Instant guess) {
     Instant t = guess;
     for (int i = 0; i < 30; ++i) {
-        const double errDeg = wrapDeg(lambdaDeg - solarLongitudeJ2000Deg(t));
+        const double errDeg = wrap180Deg(lambdaDeg - solarLongitudeJ2000Deg(t));
         const double stepDays = errDeg / kMeanSolarRateDegPerDay;
         t = addMinutes(t, stepDays * kMinutesPerDay);
         if (std::fabs(stepDays) * kSecondsPerDay < 0.1) break;
@@ -161,7 +154,7 @@ Instant solveSolarLongitude(double lambdaDeg, Instant guess) {
 }  // namespace
 
 Instant nearestInstantOfSolarLongitude(double lambdaDeg, Instant near) {
-    const double errDeg = wrapDeg(lambdaDeg - solarLongitudeJ2000Deg(near));
+    const double errDeg = wrap180Deg(lambdaDeg - solarLongitudeJ2000Deg(near));
     return solveSolarLongitude(
         lambdaDeg, addMinutes(near, errDeg / kMeanSolarRateDegPerDay * kMinutesPerDay));
 }
