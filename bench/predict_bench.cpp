@@ -10,10 +10,10 @@
 namespace {
 
 struct Inputs {
-    zorb::MathConstants k = zorb::computeMathConstants();
-    zorb::ShowerCatalogue catalogue;
-    zorb::ConstantTable table;
-    Inputs() { zorb::loadBuiltInTables(catalogue, table); }
+    zorb::StartupTables tables = zorb::loadStartupTables();
+    const zorb::MathConstants& k = tables.constants;
+    const zorb::ShowerCatalogue& catalogue = tables.catalogue;
+    const zorb::ConstantTable& table = tables.table;
 };
 
 const Inputs& inputs() {

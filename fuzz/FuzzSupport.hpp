@@ -1,23 +1,17 @@
 #pragma once
-// What both fuzz targets share: one scratch folder per process for USER.DAT,
-// a headless run of the whole program that ends where the keys run out, and
-// the checks that every page the program can leave behind must pass.
+// What both fuzz targets share: a headless run of the whole program on the
+// tests' screen rig that ends where the keys run out, and the checks that
+// every page the program can leave behind must pass.
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <string_view>
-#include <unistd.h>
 
 #include "shell/Console.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Headless.hpp"
-#include "shell/Program.hpp"
+#include "support/ScreenRig.hpp"
 
 namespace zorb::fuzz {
 
@@ -29,67 +23,24 @@ namespace zorb::fuzz {
     std::abort();
 }
 
-// The process's scratch folder, made on first use and removed at exit. The
-// settings file path is handed to the program; nothing changes directory.
-class ScratchFolder {
-public:
-    static ScratchFolder& instance() {
-        static ScratchFolder folder;
-        return folder;
-    }
-    std::filesystem::path settingsFile() const { return path_ / "USER.DAT"; }
-
-    void writeSettings(std::string_view bytes) const {
-        std::ofstream out(settingsFile(), std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out) violation("cannot write the scratch settings file");
-    }
-    void removeSettings() const {
-        std::error_code ignored;
-        std::filesystem::remove(settingsFile(), ignored);
-    }
-    std::optional<std::string> settingsBytes() const {
-        std::ifstream in(settingsFile(), std::ios::binary);
-        if (!in) return std::nullopt;
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-private:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zorb-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) violation("cannot make a scratch folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::filesystem::path path_;
-};
-
-// Runs the program from launch. Returns its exit status, or nullopt when it
-// was still waiting for a key when the script ran out. Anything else that
-// leaves the program loop is a fault.
-inline std::optional<int> runHeadless(HeadlessPlatform& platform, Console& console) {
+// Runs the program from launch on the rig (its own scratch folder holds
+// USER.DAT). Returns its exit status, or nullopt when it was still waiting
+// for a key when the script ran out. Anything else that leaves the program
+// loop is a fault.
+inline std::optional<int> runHeadless(test::ScreenRig& rig) {
+    const Console* console = &rig.console;
     try {
-        return runProgram(platform, console, ScratchFolder::instance().settingsFile());
-    } catch (const KeysExhausted&) {
-        return std::nullopt;
+        return rig.run();
     } catch (const RuntimeFailure& failure) {
-        violation("run-time failure " + std::to_string(failure.number()) + " escaped the program loop", &console);
+        violation("run-time failure " + std::to_string(failure.number()) + " escaped the program loop", console);
     } catch (const RestartRequest&) {
-        violation("a restart escaped the program loop", &console);
+        violation("a restart escaped the program loop", console);
     } catch (const EndRequest&) {
-        violation("an end request escaped the program loop", &console);
+        violation("an end request escaped the program loop", console);
     } catch (const std::exception& e) {
-        violation(std::string("exception escaped the program: ") + e.what(), &console);
+        violation(std::string("exception escaped the program: ") + e.what(), console);
     } catch (...) {
-        violation("unknown exception escaped the program", &console);
+        violation("unknown exception escaped the program", console);
     }
 }
 

@@ -60,13 +60,11 @@ bool wellFormed(const std::string& bytes, const std::string& today) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const auto& folder = zorb::fuzz::ScratchFolder::instance();
     const char* startFile = kStartFiles[data[0] & 3];
     const std::string today = kDates[(data[0] >> 2) & 3];
-    if (startFile) folder.writeSettings(startFile);
-    else folder.removeSettings();
-
-    zorb::HeadlessPlatform platform(today);
+    zorb::test::ScreenRig rig(today);
+    if (startFile) rig.writeSettings(startFile);
+    zorb::HeadlessPlatform& platform = rig.platform;
     size_t keys = 0;
     for (size_t i = 1; i < size && keys < kMaxKeys; ++i, ++keys) {
         if (data[i] == 0) {
@@ -77,15 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    zorb::Console console(platform);
-    const std::optional<int> status = zorb::fuzz::runHeadless(platform, console);
+    const zorb::Console& console = rig.console;
+    const std::optional<int> status = zorb::fuzz::runHeadless(rig);
     zorb::fuzz::checkPossibleState(platform, console);
     // The scratch folder is writable, so nothing can fail inside the
     // registration: an "Error" end is a fault.
     if (status && *status != 0)
         violation("the program ended on a failure (status " + std::to_string(*status) + ")", &console);
 
-    const std::optional<std::string> after = folder.settingsBytes();
+    const std::optional<std::string> after = rig.settingsBytes();
     const bool unchanged = startFile ? after == std::string(startFile) : !after.has_value();
     if (!unchanged) {
         if (!after) violation("the settings file disappeared", &console);

@@ -138,24 +138,24 @@ void compareReadings(const SecondReading& expected, const std::optional<zorb::St
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const auto& folder = zorb::fuzz::ScratchFolder::instance();
-    folder.writeSettings(bytes);
+    zorb::test::ScreenRig rig("03-07-1996");
+    rig.writeSettings(bytes);
 
     std::optional<zorb::StationSettings> read;
     try {
-        read = zorb::loadSettings(folder.settingsFile());
+        read = zorb::loadSettings(rig.settingsFile());
     } catch (const zorb::RuntimeFailure& failure) {
         if (failure.kind() != zorb::FailureKind::InputPastEnd)
             violation("reading an existing settings file failed with " + std::to_string(failure.number()));
     }
     compareReadings(readAgain(bytes), read);
 
-    zorb::HeadlessPlatform platform("03-07-1996");
-    zorb::Console console(platform);
-    const std::optional<int> status = zorb::fuzz::runHeadless(platform, console);
+    const zorb::HeadlessPlatform& platform = rig.platform;
+    const zorb::Console& console = rig.console;
+    const std::optional<int> status = zorb::fuzz::runHeadless(rig);
     if (status) violation("the program ended without a key, status " + std::to_string(*status), &console);
     zorb::fuzz::checkPossibleState(platform, console);
-    if (folder.settingsBytes() != bytes) violation("start-up changed the settings file", &console);
+    if (rig.settingsBytes() != bytes) violation("start-up changed the settings file", &console);
 
     const bool damaged = !read || read->ownLocator.size() < 6 || read->callsign.size() >= 77 ||
                          read->ownLocator.size() >= 77;

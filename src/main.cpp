@@ -10,10 +10,10 @@
 
 #include <unistd.h>
 
-#include "catalogue/Dates.hpp"
+#include "base/Clock.hpp"
 #include "plan/Plan.hpp"
 #include "shell/Console.hpp"
-#include "shell/Program.hpp"
+#include "program/Program.hpp"
 #include "station/Settings.hpp"
 #include "terminal/Terminal.hpp"
 

@@ -24,6 +24,16 @@ double ShowerRecord::columnValue(int first, int width) const {
     return negative ? -value : value;
 }
 
+std::string ShowerRecord::activityText() const {
+    return columnText(13, 2) + "." + columnText(15, 2) + ".-" + columnText(18, 2) + "." + columnText(20, 2) + ".";
+}
+
+std::string ShowerRecord::peakText() const {
+    return knownPeak() ? columnText(23, 2) + "." + columnText(25, 2) + "." : std::string{};
+}
+
+std::string ShowerRecord::rateText() const { return variableRate() ? "var" : columnText(9, 3); }
+
 const ShowerRecord& ShowerCatalogue::at(int position) const {
     if (position < 1 || position > kShowerCount) throw std::out_of_range("catalogue position");
     return records_[static_cast<size_t>(position)];
@@ -54,11 +64,7 @@ const char* const kConstantTexts[kConstantCount] = {
     "45",       "90",       "135",      "180",
 };
 
-}  // namespace
-
 void loadBuiltInTables(ShowerCatalogue& catalogue, ConstantTable& constants) {
-    catalogue.clear();
-    constants.clear();
     std::string_view table = kCatalogueTable;
     int expected = 1;
     while (!table.empty()) {
@@ -78,6 +84,15 @@ void loadBuiltInTables(ShowerCatalogue& catalogue, ConstantTable& constants) {
     if (expected != kShowerCount + 1) throw std::logic_error("catalogue table incomplete");
     for (int slot = 1; slot <= kConstantCount; ++slot)
         constants.set(slot, std::strtof(kConstantTexts[slot - 1], nullptr));
+}
+
+}  // namespace
+
+StartupTables loadStartupTables() {
+    StartupTables tables;
+    tables.constants = computeMathConstants();
+    loadBuiltInTables(tables.catalogue, tables.table);
+    return tables;
 }
 
 }  // namespace zorb

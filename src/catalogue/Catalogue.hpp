@@ -1,10 +1,12 @@
 #pragma once
 // The built-in shower catalogue (232 fixed-column text records) and the
-// constant table (20 numbers), filled by loadBuiltInTables at every start.
+// constant table (20 numbers), filled by loadStartupTables at every start.
 
 #include <array>
 #include <string>
 #include <string_view>
+
+#include "shell/MathConstants.hpp"
 
 namespace zorb {
 
@@ -32,6 +34,13 @@ public:
     double peakMonth() const { return columnValue(25, 2); }
     double peak() const { return columnValue(23, 4); }  // 0: no known maximum
     std::string name() const { return columnText(28, 99); }
+
+    // The record as the pages show it.
+    bool knownPeak() const { return peak() != 0; }
+    bool variableRate() const { return rate() == 0; }
+    std::string activityText() const;  // "dd.mm.-dd.mm." from the start and end columns
+    std::string peakText() const;      // "dd.mm." of the maximum; empty when none is known
+    std::string rateText() const;      // the three rate columns, "var" for a variable rate
 
 private:
     std::string text_;
@@ -63,6 +72,15 @@ private:
     std::array<float, kConstantCount + 1> slots_{};  // slot 0 unused
 };
 
-void loadBuiltInTables(ShowerCatalogue& catalogue, ConstantTable& constants);
+// The three tables the start-up builds.
+struct StartupTables {
+    MathConstants constants;
+    ShowerCatalogue catalogue;
+    ConstantTable table;
+};
+
+// The one loader: freshly filled tables on every call, so a restart reads
+// the data again.
+StartupTables loadStartupTables();
 
 }  // namespace zorb

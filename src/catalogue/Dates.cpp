@@ -1,8 +1,6 @@
 #include "catalogue/Dates.hpp"
 
 #include <array>
-#include <cstdio>
-#include <ctime>
 
 #include "shell/Numbers.hpp"
 
@@ -43,15 +41,6 @@ std::string longDate(const DateText& date) {
 
 std::string shortDate(const DateText& date) {
     return midText(date, 4, 3) + monthAbbreviation(monthOf(date)) + midText(date, 6, 5);
-}
-
-DateText systemToday() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-    return buffer;
 }
 
 }  // namespace zorb

@@ -18,7 +18,4 @@ std::string monthAbbreviation(double month);
 std::string longDate(const DateText& date);   // 21-December-1995
 std::string shortDate(const DateText& date);  // 21-Dec-1995
 
-// Today's local date from the system clock.
-DateText systemToday();
-
 }  // namespace zorb

@@ -221,7 +221,7 @@ int runPlan(const std::vector<std::string>& arguments, std::ostream& out, const 
     const std::string* formatText = options.get("--format");
     const Format format = formatText ? checkedFormat(*formatText) : Format::Text;
 
-    const Engine engine = loadEngine();
+    const Engine engine = loadStartupTables();
     const int position = shower ? resolveShower(*shower, engine.catalogue) : 0;
     const std::optional<int> monthNumber = month ? std::optional<int>(checkedMonth(*month)) : std::nullopt;
     const std::string* dateOption = options.get("--date");
@@ -240,15 +240,15 @@ int runPlan(const std::vector<std::string>& arguments, std::ostream& out, const 
         refuse("zorb: no path from " + own + " to " + partner + ": the engine fails on it (" + failureWords(failure) +
                "), as it does for stations very close together or at opposite points of the earth");
     }
-    std::vector<MonthEntry> entries;
+    std::vector<MonthlyEntry> entries;
     if (monthNumber)
-        entries = showersOfMonth(engine.catalogue, *monthNumber);
+        entries = monthlyList(engine.catalogue, *monthNumber);
     else
-        entries.push_back({position, listPage(engine.catalogue.at(position).rate()), true});
-    for (const MonthEntry& entry : entries) {
+        entries.push_back({position, listPage(engine.catalogue.at(position).rate()), 0, true});
+    for (const MonthlyEntry& entry : entries) {
         try {
             ShowerPlan s = planShower(engine, document.path, entry.position, planningDate);
-            s.selectable = entry.selectable;
+            s.selectable = entry.shown;
             document.showers.push_back(std::move(s));
         } catch (const RuntimeFailure& failure) {
             refuse("zorb: the prediction of shower " + std::to_string(entry.position) + " (" +

@@ -10,35 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/CivilDate.hpp"
 #include "catalogue/Catalogue.hpp"
+#include "catalogue/MonthlyList.hpp"
 #include "predict/Predict.hpp"
 #include "shell/MathConstants.hpp"
 
 namespace zorb::plan {
-
-// Civil date of the proleptic Gregorian calendar.
-struct CivilDate {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-};
-
-bool isValidDate(const CivilDate& date);
-std::string isoDate(const CivilDate& date);  // YYYY-MM-DD
-// The DateText (mm-dd-yyyy) the engine reads "today" from.
-std::string dateText(const CivilDate& date);
-
-// Wall-clock time in the zone of TZ for one UTC hour.
-struct LocalTime {
-    CivilDate date;
-    int hour = 0;
-    int minute = 0;
-    std::string zone;    // abbreviation, e.g. CET
-    std::string offset;  // +01:00
-};
-
-// hour may be 24: midnight at the end of the day.
-LocalTime localTimeOf(const CivilDate& utcDate, int hour);
 
 inline constexpr int kHours = 25;     // 0 to 24 UTC
 inline constexpr int kDirections = 5;  // NE/SW, E/W, NW/SE, N/S, path
@@ -54,18 +32,14 @@ struct HourRow {
     bool radiantUpAtMidpointOnly = false;
 };
 
-enum class RangeVerdict { Short, Accepted, TooFar };
-
-inline constexpr int kShortestPath = 500;   // km; the interactive program asks below
-inline constexpr int kLongestPath = 2500;   // km; it refuses above
-inline constexpr int kNearLimit = 10;       // km either side of a limit
+inline constexpr int kNearLimit = 10;  // km either side of a range limit
 
 struct PathPlan {
     std::string own;
     std::string partner;
     PathGeometry geometry;
     RangeVerdict verdict = RangeVerdict::Accepted;
-    std::optional<int> nearLimit;  // 500 or 2500
+    std::optional<int> nearLimit;  // kShortestPath or kLongestPath
 };
 
 struct ShowerPlan {
@@ -81,14 +55,8 @@ struct ShowerPlan {
     int bestValue = 0;
 };
 
-// Everything the computation needs, loaded once.
-struct Engine {
-    MathConstants constants;
-    ShowerCatalogue catalogue;
-    ConstantTable table;
-};
-
-Engine loadEngine();
+// Everything the computation needs, loaded once per run.
+using Engine = StartupTables;
 
 // Raises RuntimeFailure where the engine does (coincident or antipodal ends).
 PathPlan planPath(const Engine& engine, const std::string& own, const std::string& partner);
@@ -96,16 +64,5 @@ PathPlan planPath(const Engine& engine, const std::string& own, const std::strin
 // today: the planning date. Raises RuntimeFailure where the engine does.
 ShowerPlan planShower(const Engine& engine, const PathPlan& path, int position, const CivilDate& today);
 
-// Page 1 to 3 of the monthly list for a rate.
-int listPage(double rate);
-
-// The showers the monthly list shows for month m, page by page, each page in
-// catalogue order; the ones beyond a page's 16 rows are marked.
-struct MonthEntry {
-    int position = 0;
-    int page = 0;
-    bool selectable = true;
-};
-std::vector<MonthEntry> showersOfMonth(const ShowerCatalogue& catalogue, int month);
 
 }  // namespace zorb::plan

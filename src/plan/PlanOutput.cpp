@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "catalogue/Dates.hpp"
+#include "predict/Sentences.hpp"
 #include "shell/Numbers.hpp"
 #include "shell/Texts.hpp"
 
@@ -14,9 +15,6 @@ namespace zorb::plan {
 namespace {
 
 int whole(float value) { return static_cast<int>(std::floor(value + 0.5f)); }
-
-// As the console prints a number: sign position, digits, one blank.
-std::string printed(float value) { return numberText(value) + " "; }
 
 std::string twoDigits(int value) {
     char buffer[16];
@@ -33,19 +31,28 @@ std::string padLeft(const std::string& text, size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
 }
 
-bool isMonthPlan(const PlanDocument& plan) { return plan.month.has_value(); }
+// The rate as the list shows it, without the column's leading blanks.
+std::string rateWord(const ShowerRecord& r) {
+    std::string text = r.rateText();
+    text.erase(0, text.find_first_not_of(' '));
+    return text;
+}
 
-std::string rateText(const ShowerRecord& r) { return r.rate() == 0 ? "var" : std::to_string(static_cast<int>(r.rate())); }
+bool isMonthPlan(const PlanDocument& plan) { return plan.month.has_value(); }
 
 std::string rangeWords(const PathPlan& path) {
     std::string words;
     switch (path.verdict) {
         case RangeVerdict::Short:
-            words = "short path, below 500 km: the interactive program asks for confirmation before it predicts";
+            words = "short path, below " + std::to_string(kShortestPath) +
+                    " km: the interactive program asks for confirmation before it predicts";
             break;
-        case RangeVerdict::Accepted: words = "accepted, 500 to 2500 km"; break;
+        case RangeVerdict::Accepted:
+            words = "accepted, " + std::to_string(kShortestPath) + " to " + std::to_string(kLongestPath) + " km";
+            break;
         case RangeVerdict::TooFar:
-            words = "too far, above 2500 km: the interactive program refuses this path; the values are shown all the same";
+            words = "too far, above " + std::to_string(kLongestPath) +
+                    " km: the interactive program refuses this path; the values are shown all the same";
             break;
     }
     if (path.nearLimit)
@@ -154,7 +161,7 @@ void writeMonthText(std::ostringstream& out, const PlanDocument& plan) {
         std::string line = padLeft(std::to_string(s.page), 4) + (s.selectable ? " " : "*");
         beyondPage = beyondPage || !s.selectable;
         line += padLeft(std::to_string(s.position), 4) + "  " + padRight(s.record.name(), 26) + "  ";
-        line += padLeft(rateText(s.record), 3) + "  " + isoDate(s.date) + "  ";
+        line += padLeft(rateWord(s.record), 3) + "  " + isoDate(s.date) + "  ";
         line += (s.bestHour < 0 ? std::string("--") : twoDigits(s.bestHour)) + "    ";
         line += padLeft(std::to_string(s.bestValue), 5) + "  |" + strip(s) + "|  ";
         line += s.bestHour < 0 ? "-" : localColumn(s.hours[static_cast<size_t>(s.bestHour)], s.date);
@@ -220,28 +227,9 @@ std::string strip(const ShowerPlan& shower) {
 }
 
 std::vector<std::string> screenSentences(const ShowerPlan& s, const PathPlan& path) {
-    const ShowerRecord& r = s.record;
-    const PathGeometry& g = path.geometry;
-    const std::string rate = r.columnText(9, 3);
-    std::vector<std::string> lines;
     // The plain text has room for the whole name; the screen cuts it at 25.
-    lines.push_back("The  " + r.name() + "  meteor shower is active from " + r.columnText(13, 2) + "." +
-                    r.columnText(15, 2) + ".-" + r.columnText(18, 2) + "." + r.columnText(20, 2) + ".");
-    std::string second;
-    if (r.peak() == 0)
-        second = "No infos about the maximum available. ";
-    else
-        second = "The maximum will be around " + r.columnText(23, 2) + "." + r.columnText(25, 2) + ". and ";
-    const bool variable = r.rate() == 0;
-    if (r.peak() == 0)
-        second += variable ? "The visuable rate is variable." : "The visuable rate is " + rate + " per hour.";
-    else
-        second += variable ? "the visuable rate is variable." : "the visuable rate is " + rate + " per hour.";
-    lines.push_back(second);
-    lines.push_back("Distance between " + path.own + " and " + path.partner + " is" + printed(g.distance) + "kms" +
-                    " and the QTF is" + printed(g.bearingDegrees) + "degrees.");
-    lines.push_back("You need an antenna elevation of" + printed(g.elevationDegrees) + "degrees.");
-    return lines;
+    return {joined(activitySentence(s.record, s.record.name())), joined(peakAndRateSentence(s.record)),
+            joined(distanceSentence(path.geometry, path.own, path.partner)), joined(elevationSentence(path.geometry))};
 }
 
 std::string jsonString(const std::string& text) {
@@ -301,7 +289,7 @@ std::string renderCsv(const PlanDocument& plan) {
                                    (path.nearLimit ? std::to_string(*path.nearLimit) : "");
     for (const ShowerPlan& s : plan.showers) {
         std::string showerFields = std::to_string(s.position) + "," + csvField(s.record.name()) + "," +
-                                   rateText(s.record) + "," + std::to_string(s.page) + ",";
+                                   rateWord(s.record) + "," + std::to_string(s.page) + ",";
         if (monthPlan) showerFields += std::string(s.selectable ? "yes" : "no") + ",";
         showerFields += isoDate(s.date) + "," + (s.fromEndDate ? "end" : "peak") + ",";
         for (const HourRow& row : s.hours) {

@@ -29,6 +29,13 @@ struct PathGeometry {
     float elevationDegrees = 0;  // whole degrees, display only
 };
 
+// The range check of a path's whole km: below the shortest the prediction
+// needs the operator's yes, above the longest it is refused.
+enum class RangeVerdict { Short, Accepted, TooFar };
+inline constexpr int kShortestPath = 500;  // km
+inline constexpr int kLongestPath = 2500;  // km
+RangeVerdict rangeVerdict(float distance);
+
 struct PredictionDate {
     float day = 0;
     float month = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "shell/Cp437.hpp"
+#include "shell/Drawing.hpp"
 #include "shell/Failure.hpp"
 
 namespace zorb {
@@ -81,9 +82,7 @@ void drawBanner(Console& console) {
         const size_t first = line.find_first_not_of(' ');
         if (first == std::string::npos) continue;
         const size_t last = line.find_last_not_of(' ');
-        console.locate(static_cast<int>(r) + 1, static_cast<int>(first) + 1);
-        console.print(line.substr(first, last - first + 1));
-        console.newLine();
+        printAt(console, static_cast<int>(r) + 1, static_cast<int>(first) + 1, line.substr(first, last - first + 1));
     }
 }
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "catalogue/Dates.hpp"
-#include "screens/Drawing.hpp"
+#include "screens/Layout.hpp"
 #include "screens/Screens.hpp"
-#include "shell/Cp437.hpp"
+#include "shell/Drawing.hpp"
 #include "station/Settings.hpp"
 
 namespace zorb {
@@ -28,8 +28,8 @@ int monthOfKey(const Key& key) {
 Next runCalendar(Context& ctx) {
     Console& console = ctx.console;
     // Blanks the panel between the frame lines, the divider of row 8 too.
-    const std::string side = cp437("│") + std::string(31, ' ') + cp437("│");
-    for (int row = 3; row <= 19; ++row) printAt(console, row, 48, side);
+    const std::string side = ruledLine(kPanelDivider, 80, "│", " ", "│");
+    for (int row = 3; row <= 19; ++row) printAt(console, row, kPanelDivider, side);
     printAt(console, 4, 50, "The MS-calender of the year");
     for (int month = 1; month <= 12; ++month) {
         const std::string letter(1, static_cast<char>('A' + month - 1));

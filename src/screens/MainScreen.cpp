@@ -6,9 +6,10 @@
 #include "catalogue/Dates.hpp"
 #include "predict/Predict.hpp"
 #include "screens/Banner.hpp"
-#include "screens/Drawing.hpp"
+#include "screens/Layout.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
+#include "shell/Drawing.hpp"
 #include "shell/Numbers.hpp"
 #include "shell/Texts.hpp"
 #include "station/FieldEditor.hpp"
@@ -23,48 +24,22 @@ constexpr int kValueEnd = 77;       // values end in column 76
 constexpr int kCoordinateColumn = 67;
 constexpr int kFirstOldVersionYear = 1998;
 
-std::string repeated(const char* utf8, int count) {
-    const std::string one = cp437(utf8);
-    std::string line;
-    for (int i = 0; i < count; ++i) line += one;
-    return line;
-}
-
 // Start column that centres a text in the 80 columns.
 int centredColumn(const std::string& text) {
     return static_cast<int>(std::floor((80.0 - static_cast<double>(text.size())) / 2.0)) + 1;
-}
-
-void drawTitleBar(Context& ctx) {
-    Console& console = ctx.console;
-    console.setColor(0, 7);
-    console.locate(1, 1);
-    // 80 blanks wrap to row 2 by themselves.
-    console.print(std::string(80, ' '));
-    printAt(console, 1, 3, kProgramTitle);
-    printAt(console, 1, 61, longDate(ctx.platform.today()));
-    console.setColor(7, 1);
 }
 
 // The 80-character lines wrap from row to row without newLine; the locate
 // after the bottom line drops the scroll that its last character left
 // pending.
 void drawFrame(Console& console) {
-    console.locate(2, 1);
-    console.print(cp437("┌") + repeated("─", 78) + cp437("┐"));
-    const std::string side = cp437("│") + std::string(78, ' ') + cp437("│");
-    for (int row = 3; row <= 23; ++row) console.print(side);
-    console.print(cp437("└") + repeated("─", 78) + cp437("┘"));
-    console.locate(2, 48);
-    console.print(cp437("┬"));
-    for (int row = 3; row <= 20; ++row) {
-        console.locate(row, 48);
-        console.print(cp437("│"));
-    }
-    console.locate(8, 48);
-    console.print(cp437("├") + repeated("─", 31) + cp437("┤"));
-    console.locate(20, 1);
-    console.print(cp437("├") + repeated("─", 46) + cp437("┴") + repeated("─", 31) + cp437("┤"));
+    writeAt(console, 2, 1, fullRule("┌", "─", "┐"));
+    for (int row = 3; row <= 23; ++row) console.print(fullRule("│", " ", "│"));
+    console.print(fullRule("└", "─", "┘"));
+    writeAt(console, 2, kPanelDivider, cp437("┬"));
+    for (int row = 3; row <= 20; ++row) writeAt(console, row, kPanelDivider, cp437("│"));
+    writeAt(console, 8, kPanelDivider, ruledLine(kPanelDivider, 80, "├", "─", "┤"));
+    writeAt(console, 20, 1, ruledLine(1, 80, "├", "─", "┤", {kPanelDivider}, "┴"));
 }
 
 void drawBannerTexts(Console& console) {
@@ -81,8 +56,7 @@ void printValue(Console& console, int row, const std::string& value) {
 }
 
 void printCoordinate(Console& console, int row, float degrees, const char* positive, const char* negative) {
-    console.locate(row, kCoordinateColumn);
-    console.print(fixedText(std::fabs(degrees)));
+    writeAt(console, row, kCoordinateColumn, fixedText(std::fabs(degrees)));
     console.print(degrees > 0 ? positive : degrees < 0 ? negative : "  ");
     console.newLine();
 }
@@ -138,7 +112,7 @@ Next runMainScreen(Context& ctx, bool fullDrawing) {
     if (fullDrawing) {
         console.setColor(7, 1);
         console.clear();
-        drawTitleBar(ctx);
+        drawTitleBar(console, kProgramTitle, longDate(ctx.platform.today()));
         drawFrame(console);
         drawBannerTexts(console);
     }

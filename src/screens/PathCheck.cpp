@@ -3,28 +3,30 @@
 // with its two warning boxes drawn over the shower list.
 #include <string>
 
+#include "screens/Layout.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
+#include "shell/Drawing.hpp"
 #include "shell/Failure.hpp"
 
 namespace zorb {
 
 namespace {
 
-constexpr float kShortestPath = 500;
-constexpr float kLongestPath = 2500;
+constexpr int kBoxLeft = 42;  // a blank before it keeps the box apart from the table
 
-// The box's joints meet the column separators of the shower table below it.
+// A rule of the box; its joints meet the column separators of the shower
+// table below it.
+std::string boxRule(const char* left, const char* joint, const char* right) {
+    return " " + ruledLine(kBoxLeft, 80, left, "─", right, {kAfterDate, kAfterPeak, kTableRight}, joint);
+}
+
 void drawWarningBox(Console& console) {
     console.beep();
-    console.locate(10, 41);
-    console.print(cp437(" ┌────┴────────┴─────┴─────────────────┐"));
-    for (int row = 11; row <= 19; ++row) {
-        console.locate(row, 41);
-        console.print(cp437(" │                                     │"));
-    }
-    console.locate(20, 41);
-    console.print(cp437(" └────┬────────┬─────┬─────────────────┘"));
+    writeAt(console, 10, kBoxLeft - 1, boxRule("┌", "┴", "┐"));
+    const std::string side = " " + ruledLine(kBoxLeft, 80, "│", " ", "│");
+    for (int row = 11; row <= 19; ++row) writeAt(console, row, kBoxLeft - 1, side);
+    writeAt(console, 20, kBoxLeft - 1, boxRule("└", "┬", "┘"));
     console.locate(22, 52);
     console.printSpaces(9);
     console.setColor(0, 7);
@@ -32,15 +34,13 @@ void drawWarningBox(Console& console) {
         console.locate(row, 44);
         console.printSpaces(35);
     }
-    console.locate(12, 54);
-    console.print("W A R N I N G !");
+    writeAt(console, 12, 54, "W A R N I N G !");
     console.beep();
 }
 
 // The box texts start at column 46; numbers and words may follow on the row.
 void startBoxLine(Console& console, int row, const std::string& text) {
-    console.locate(row, 46);
-    console.print(text);
+    writeAt(console, row, 46, text);
 }
 
 bool confirmShortPath(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
@@ -78,9 +78,10 @@ bool refuseLongPath(Console& console, const PathGeometry& path, std::string_view
 
 bool confirmPathRange(Console& console, const PathGeometry& path, std::string_view ownLocator,
                       std::string_view partnerLocator) {
-    if (path.distance >= kShortestPath && path.distance <= kLongestPath) return true;
+    const RangeVerdict verdict = rangeVerdict(path.distance);
+    if (verdict == RangeVerdict::Accepted) return true;
     drawWarningBox(console);
-    if (path.distance < kShortestPath) return confirmShortPath(console, path, ownLocator, partnerLocator);
+    if (verdict == RangeVerdict::Short) return confirmShortPath(console, path, ownLocator, partnerLocator);
     return refuseLongPath(console, path, ownLocator, partnerLocator);
 }
 

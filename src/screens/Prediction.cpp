@@ -2,8 +2,10 @@
 // the 25 hourly ratings for one direction, switched by the keys 1 to 5.
 #include <string>
 
+#include "predict/Sentences.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
+#include "shell/Drawing.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Numbers.hpp"
 #include "shell/Texts.hpp"
@@ -14,78 +16,34 @@ namespace {
 
 constexpr int kNameWidth = 25;
 
-std::string ruledLine(const char* left, const char* fill, const char* right) {
-    std::string line = cp437(left);
-    const std::string piece = cp437(fill);
-    for (int i = 0; i < 78; ++i) line += piece;
-    return line + cp437(right);
-}
-
-void drawTitleBar(Console& console) {
-    std::string bar = "  " + std::string(kProgramTitle);
-    bar.resize(60, ' ');
-    bar += kMakersNotice;
-    bar.resize(80, ' ');
-    console.setColor(0, 7);
-    console.locate(1, 1);
-    console.print(bar);
-    console.setColor(7, 1);
-}
-
 // The 80-column rows wrap from one row to the next; the locate after the
 // bottom row drops the scroll its last cell left pending.
 void drawFrame(Console& console, std::string_view partner) {
-    console.locate(2, 1);
-    console.print(ruledLine("┌", "─", "┐"));
-    for (int row = 3; row <= 23; ++row) console.print(ruledLine("│", " ", "│"));
-    console.print(ruledLine("└", "─", "┘"));
-    console.locate(19, 1);
-    console.print(ruledLine("├", "─", "┤"));
-    console.locate(22, 1);
-    console.print(ruledLine("├", "─", "┤"));
-    console.locate(20, 4);
-    console.print("00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24");
-    console.locate(21, 34);
-    console.print("Times in UTC");
-    console.locate(23, 4);
-    console.print("1 < " + std::string(partner));
-    console.locate(23, 18);
-    console.print("2 < NE/SW     3 < E/W     4 < NW/SE     5 < N/S     Q < Quit");
+    writeAt(console, 2, 1, fullRule("┌", "─", "┐"));
+    for (int row = 3; row <= 23; ++row) console.print(fullRule("│", " ", "│"));
+    console.print(fullRule("└", "─", "┘"));
+    writeAt(console, 19, 1, fullRule("├", "─", "┤"));
+    writeAt(console, 22, 1, fullRule("├", "─", "┤"));
+    writeAt(console, 20, 4, "00 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24");
+    writeAt(console, 21, 34, "Times in UTC");
+    writeAt(console, 23, 4, "1 < " + std::string(partner));
+    writeAt(console, 23, 18, "2 < NE/SW     3 < E/W     4 < NW/SE     5 < N/S     Q < Quit");
+}
+
+// Each piece as one print, so a piece that does not fit moves as it did.
+void printSentence(Console& console, int row, const Sentence& sentence) {
+    console.locate(row, 3);
+    for (const std::string& piece : sentence) console.print(piece);
 }
 
 void drawShowerLines(Console& console, const ShowerRecord& r) {
-    console.locate(3, 3);
-    console.print("The  ");
-    console.print(leftText(r.name(), kNameWidth));
-    console.print("  meteor shower is active from ");
-    console.print(r.columnText(13, 2) + "." + r.columnText(15, 2) + ".-" + r.columnText(18, 2) + "." +
-                  r.columnText(20, 2) + ".");
-
-    console.locate(4, 3);
-    const std::string rate = r.columnText(9, 3);
-    if (r.peak() == 0) {
-        console.print("No infos about the maximum available. ");
-        if (r.rate() == 0) console.print("The visuable rate is variable.");
-        else console.print("The visuable rate is " + rate + " per hour.");
-    } else {
-        console.print("The maximum will be around " + r.columnText(23, 2) + "." + r.columnText(25, 2) + ".");
-        if (r.rate() == 0) console.print(" and the visuable rate is variable.");
-        else console.print(" and the visuable rate is " + rate + " per hour.");
-    }
+    printSentence(console, 3, activitySentence(r, leftText(r.name(), kNameWidth)));
+    printSentence(console, 4, peakAndRateSentence(r));
 }
 
 void drawPathLines(Console& console, const PathGeometry& path, std::string_view own, std::string_view partner) {
-    console.locate(5, 3);
-    console.print("Distance between " + std::string(own) + " and " + std::string(partner) + " is");
-    console.printNumber(path.distance);
-    console.print("kms");
-    console.print(" and the QTF is");
-    console.printNumber(path.bearingDegrees);
-    console.print("degrees.");
-    console.locate(6, 3);
-    console.print("You need an antenna elevation of");
-    console.printNumber(path.elevationDegrees);
-    console.print("degrees.");
+    printSentence(console, 5, distanceSentence(path, own, partner));
+    printSentence(console, 6, elevationSentence(path));
 }
 
 struct ChartTitle {
@@ -107,25 +65,17 @@ ChartTitle chartTitle(ProfileDirection direction, std::string_view partner) {
 }  // namespace
 
 void drawChartBackground(Console& console) {
-    console.locate(8, 1);
-    console.print(ruledLine("├", "─", "┤"));
-    for (int row = 9; row <= 18; ++row) {
-        console.locate(row, 2);
-        console.print(std::string(78, ' '));
-    }
+    writeAt(console, 8, 1, fullRule("├", "─", "┤"));
+    for (int row = 9; row <= 18; ++row) writeAt(console, row, 2, std::string(78, ' '));
     const std::string shade(78, static_cast<char>(176));
-    for (int row = 9; row <= 11; ++row) {
-        console.locate(row, 2);
-        console.print(shade);
-    }
+    for (int row = 9; row <= 11; ++row) writeAt(console, row, 2, shade);
 }
 
 void drawChart(Console& console, const ReflectionProfile& profile, std::string_view partnerLocator,
                ProfileDirection direction) {
     drawChartBackground(console);
     const ChartTitle title = chartTitle(direction, partnerLocator);
-    console.locate(8, title.column);
-    console.print(title.text);
+    writeAt(console, 8, title.column, title.text);
     const std::string block = cp437("██");
     for (int hour = 0; hour <= 24; ++hour) {
         const float value = profile.at(hour, direction);
@@ -133,8 +83,7 @@ void drawChart(Console& console, const ReflectionProfile& profile, std::string_v
         const float height = floorValue(static_cast<Extended>(value) / 10 + 0.5L);
         const int column = 3 * hour + 4;
         for (int i = 1; i <= height; ++i) {
-            console.locate(19 - i, column);
-            console.print(block);
+            writeAt(console, 19 - i, column, block);
             console.pause(10);
         }
     }
@@ -156,7 +105,7 @@ Next runPrediction(Context& ctx) {
 
     console.setColor(7, 1);
     console.clear();
-    drawTitleBar(console);
+    drawTitleBar(console, kProgramTitle, kMakersNotice);
     drawFrame(console, work.partnerLocator);
     drawShowerLines(console, work.selected);
     drawPathLines(console, work.path, own, work.partnerLocator);

@@ -1,6 +1,7 @@
 // The normal end: farewell, the settings saved with today's date, and the
 // page left on the screen.
 #include "screens/Screens.hpp"
+#include "shell/Drawing.hpp"
 #include "shell/Failure.hpp"
 #include "station/Settings.hpp"
 
@@ -9,9 +10,7 @@ namespace zorb {
 Next runQuit(Context& ctx) {
     Console& console = ctx.console;
     console.clear();
-    console.locate(8, 1);
-    console.print("73 es mni DX de KORVEN");
-    console.newLine();
+    printAt(console, 8, 1, "73 es mni DX de KORVEN");
     // The main screen has already made the last-quit date today's.
     saveSettings(ctx.state.settings, ctx.settingsFile);
     throw EndRequest{};

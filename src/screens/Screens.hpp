@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/ProgramState.hpp"
+#include "screens/ProgramState.hpp"
 
 namespace zorb {
 

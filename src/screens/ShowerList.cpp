@@ -3,8 +3,11 @@
 #include <string>
 
 #include "catalogue/Dates.hpp"
+#include "catalogue/MonthlyList.hpp"
+#include "screens/Layout.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Cp437.hpp"
+#include "shell/Drawing.hpp"
 #include "shell/Failure.hpp"
 #include "shell/Numbers.hpp"
 #include "shell/Texts.hpp"
@@ -14,27 +17,7 @@ namespace zorb {
 
 namespace {
 
-constexpr int kRowsPerPage = 16;
 constexpr int kNameWidth = 22;
-
-struct ShowerPage {
-    double lowestRate;
-    double highestRate;
-    const char* label;
-};
-
-constexpr ShowerPage kPages[4] = {
-    {0, 0, ""},
-    {10, 999, "Page 1 of 3"},
-    {5, 9, "Page 2 of 3"},
-    {0, 4, "Page 3 of 3"},
-};
-
-bool listed(const ShowerRecord& record, int month, const ShowerPage& page) {
-    const bool inMonth = record.startMonth() == month || record.endMonth() == month || record.peakMonth() == month;
-    const double rate = record.rate();
-    return inMonth && rate >= page.lowestRate && rate <= page.highestRate;
-}
 
 std::string listName(const ShowerRecord& record) { return leftText(record.name(), kNameWidth); }
 
@@ -45,75 +28,62 @@ std::string rowLine(const ShowerRecord& r, int k) {
     std::string line = cp437("│ ");
     line += static_cast<char>(64 + k);
     line += cp437(" > │ ") + name + cp437("│ ");
-    line += r.columnText(13, 2) + "." + r.columnText(15, 2) + ".-" + r.columnText(18, 2) + "." + r.columnText(20, 2);
-    line += cp437(". │ ");
-    if (r.peak() != 0) line += r.columnText(23, 2) + "." + r.columnText(25, 2) + cp437(". │ ");
-    else line += cp437("   -   │ ");
-    if (r.rate() != 0) line += r.columnText(9, 3) + cp437(" │");
-    else line += cp437("var │");
+    line += r.activityText() + cp437(" │ ");
+    line += (r.knownPeak() ? r.peakText() : std::string("   -  ")) + cp437(" │ ");
+    line += r.rateText() + cp437(" │");
     return line;
 }
 
-void printLine(Console& console, const char* utf8) {
-    console.print(cp437(utf8));
+// A rule of the table with its four inner separators.
+std::string tableRule(const char* left, const char* fill, const char* joint, const char* right) {
+    return ruledLine(kTableLeft, kTableRight, left, fill, right, {kAfterNumber, kAfterName, kAfterDate, kAfterPeak},
+                     joint);
+}
+
+void printLine(Console& console, const std::string& pcText) {
+    console.print(pcText);
     console.newLine();
 }
 
 void drawFrame(Console& console) {
     console.locate(2, 1);
-    printLine(console, "┌─────┬───────────────────────┬───────────────┬────────┬─────┐");
-    printLine(console, "│ No. │ Shower                │ Date          │ Peak   │ ZHR │");
-    printLine(console, "├─────┼───────────────────────┼───────────────┼────────┼─────┤");
-    for (int i = 0; i < kRowsPerPage; ++i)
-        printLine(console, "│     │                       │               │        │     │");
-    printLine(console, "├─────┴───────────────────────┴───────────────┴────────┴─────┤");
-    printLine(console, "│                                                            │");
-    printLine(console, "└────────────────────────────────────────────────────────────┘");
+    printLine(console, tableRule("┌", "─", "┬", "┐"));
+    printLine(console, cp437("│ No. │ Shower                │ Date          │ Peak   │ ZHR │"));
+    printLine(console, tableRule("├", "─", "┼", "┤"));
+    for (int i = 0; i < kRowsPerPage; ++i) printLine(console, tableRule("│", " ", "│", "│"));
+    printLine(console, tableRule("├", "─", "┴", "┤"));
+    printLine(console, ruledLine(kTableLeft, kTableRight, "│", " ", "│"));
+    printLine(console, ruledLine(kTableLeft, kTableRight, "└", "─", "┘"));
 }
 
 // Builds page p of the month; returns the number of choosable rows.
 int buildPage(Context& ctx, int month, int p) {
     Console& console = ctx.console;
     ScreenWork& work = ctx.state.work;
-    const ShowerPage& page = kPages[p];
-    int matches = 0;
     console.clear();
 
-    console.setColor(0, 7);
-    console.locate(1, 1);
-    console.print(std::string(80, ' '));
-    console.locate(1, 3);
-    console.print("Active Meteorshowers in " + monthName(month));
-    console.locate(1, 61);
-    console.print(kMakersNotice);
-
-    console.setColor(7, 1);
+    drawTitleBar(console, "Active Meteorshowers in " + monthName(month), kMakersNotice);
     drawFrame(console);
 
-    // Matches past the sixteenth are counted but cannot be chosen here.
-    for (int position = 1; position <= kShowerCount; ++position) {
-        const ShowerRecord& record = ctx.state.catalogue.at(position);
-        if (!listed(record, month, page)) continue;
-        ++matches;
-        if (matches > kRowsPerPage) continue;
-        work.selection[static_cast<size_t>(matches)] = record;
-        console.locate(4 + matches, 1);
-        console.print(rowLine(record, matches));
+    // Entries past the page's rows are not shown and cannot be chosen here.
+    int count = 0;
+    for (const MonthlyEntry& entry : monthlyList(ctx.state.catalogue, month)) {
+        if (entry.page != p || !entry.shown) continue;
+        const ShowerRecord& record = ctx.state.catalogue.at(entry.position);
+        count = entry.row;
+        work.selection[static_cast<size_t>(count)] = record;
+        writeAt(console, 4 + count, 1, rowLine(record, count));
     }
 
     console.locate(22, 1);
-    console.print(cp437("│ ") + page.label + std::string(38, ' ') + cp437("ESC = End │"));
+    console.print(cp437("│ ") + "Page " + std::to_string(p) + " of " + std::to_string(kListPages) +
+                  std::string(38, ' ') + cp437("ESC = End │"));
 
-    console.locate(5, 65);
-    console.print("Press ENTER for");
-    console.locate(6, 64);
-    console.print("more informations");
-    console.locate(7, 72);
-    console.print("or");
-    console.locate(8, 65);
-    console.print("select a shower");
+    writeAt(console, 5, 65, "Press ENTER for");
+    writeAt(console, 6, 64, "more informations");
+    writeAt(console, 7, 72, "or");
+    writeAt(console, 8, 65, "select a shower");
 
-    const int count = matches < kRowsPerPage ? matches : kRowsPerPage;
     work.selectionCount = count;
     console.locate(9, 69);
     // An empty page cannot happen with the built-in catalogue; say so plainly
@@ -144,7 +114,7 @@ Next runShowerList(Context& ctx, int month) {
         const Key key = console.waitKey();
         if (key == kEscape) throw RestartRequest{};
         if (key == kEnter) {
-            page = page % 3 + 1;
+            page = page % kListPages + 1;
             count = buildPage(ctx, month, page);
             continue;
         }

@@ -1,5 +1,6 @@
 #include "station/FieldEditor.hpp"
 
+#include "shell/Drawing.hpp"
 #include "shell/Failure.hpp"
 
 namespace zorb {
@@ -69,30 +70,25 @@ std::string FieldEditor::run(Console& console) {
             }
             if (enter == EnterAction::EndEntry && key == kEnter) {
                 if (blankAfterEnd) {
-                    console.locate(row, column);
-                    console.print(" ");
+                    writeAt(console, row, column, " ");
                 }
                 return storage;
             }
             // A two-character key has code 0 first, which no rule takes.
             accepted = rule(position, static_cast<unsigned char>(key.empty() ? 0 : key[0]));
         }
-        console.locate(row, column);
-        console.print(std::string(1, *accepted));
+        writeAt(console, row, column, std::string(1, *accepted));
         storage += *accepted;
     }
     if (blankAfterEnd) {
-        console.locate(row, firstColumn + length);
-        console.print(" ");
+        writeAt(console, row, firstColumn + length, " ");
     }
     return storage;
 }
 
 std::string runOwnLocatorEditor(Console& console) {
     console.setColor(16, 1);
-    console.locate(4, 49);
-    console.print("  Locator:");
-    console.newLine();
+    printAt(console, 4, 49, "  Locator:");
     console.setColor(7, 1);
     console.locate(4, 71);
     console.printSpaces(kLocatorLength);
@@ -108,15 +104,9 @@ std::string runFirstRunLocatorEditor(Console& console) {
 std::string runPartnerLocatorEditor(Console& console, bool fullEntry) {
     console.setColor(7, 1);
     if (fullEntry) {
-        console.locate(12, 66);
-        console.print("Now enter the");
-        console.newLine();
-        console.locate(13, 65);
-        console.print("grid locator of");
-        console.newLine();
-        console.locate(14, 64);
-        console.print("the other station");
-        console.newLine();
+        printAt(console, 12, 66, "Now enter the");
+        printAt(console, 13, 65, "grid locator of");
+        printAt(console, 14, 64, "the other station");
     }
     console.locate(16, 69);
     console.printSpaces(kLocatorLength);

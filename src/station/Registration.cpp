@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/Drawing.hpp"
 #include "shell/Texts.hpp"
 #include "station/FieldEditor.hpp"
 
@@ -49,20 +50,15 @@ void runRegistration(Console& console, StationSettings& settings, const std::fil
     console.newLine();
     printIndented(console, 4, kTermsOfUse);
     printIndented(console, 8, kIntroduction);
-    console.locate(15, kIndent);
-    console.print("Hit any key to continue ");
+    writeAt(console, 15, kIndent, "Hit any key to continue ");
     console.waitKey();
 
     console.locate(15, kIndent);
     console.printSpaces(25);
-    console.locate(13, kIndent);
-    console.print("Please enter your callsign: ");
-    console.newLine();
+    printAt(console, 13, kIndent, "Please enter your callsign: ");
     settings.callsign = runCallsignEditor(console);
 
-    console.locate(15, kIndent);
-    console.print("Please enter your locator:  ");
-    console.newLine();
+    printAt(console, 15, kIndent, "Please enter your locator:  ");
     settings.ownLocator = runFirstRunLocatorEditor(console);
 
     settings.lastQuit = "01-01-1996";

@@ -170,8 +170,14 @@ int createBeside(const std::filesystem::path& file, std::filesystem::path& creat
     static unsigned counter = 0;
     const std::filesystem::path folder = file.parent_path();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = "." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                 std::to_string(counter++) + ".tmp";
+        // Appended piece by piece: GCC 12 misreads "literal" + string&& at -O3.
+        std::string name = ".";
+        name += file.filename().string();
+        name += '.';
+        name += std::to_string(::getpid());
+        name += '.';
+        name += std::to_string(counter++);
+        name += ".tmp";
         const std::filesystem::path candidate = folder / name;
         const int fd = settingsFileCalls().open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {

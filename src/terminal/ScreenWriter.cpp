@@ -139,7 +139,10 @@ void ScreenWriter::moveTo(std::string& out, int row, int column) {
     if (row == cursorRow_ && column == cursorColumn_) return;
     out += "\x1b[";
     if (row != 1 || column != 1) out += std::to_string(row);
-    if (column != 1) out += ";" + std::to_string(column);
+    if (column != 1) {
+        out += ';';
+        out += std::to_string(column);
+    }
     out += "H";
     cursorRow_ = row;
     cursorColumn_ = column;

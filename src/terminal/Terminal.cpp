@@ -13,7 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "catalogue/Dates.hpp"
+#include "base/Clock.hpp"
 
 namespace zorb {
 

@@ -13,9 +13,9 @@ namespace zorb {
 namespace {
 
 struct Tables {
-    ShowerCatalogue catalogue;
-    ConstantTable constants;
-    Tables() { loadBuiltInTables(catalogue, constants); }
+    StartupTables tables = loadStartupTables();
+    const ShowerCatalogue& catalogue = tables.catalogue;
+    const ConstantTable& constants = tables.table;
 };
 
 const Tables& builtIn() {
@@ -303,13 +303,13 @@ TEST(ConstantTable, HoldsTheBuiltInNumbers) {
 }
 
 TEST(BuiltInTables, ReloadingRestoresEveryValue) {
-    ShowerCatalogue catalogue;
-    ConstantTable constants;
-    loadBuiltInTables(catalogue, constants);
+    StartupTables tables = loadStartupTables();
+    ShowerCatalogue& catalogue = tables.catalogue;
+    ConstantTable& constants = tables.table;
     catalogue.at(1) = ShowerRecord("changed");
     catalogue.at(232) = ShowerRecord("");
     for (int slot = 1; slot <= kConstantCount; ++slot) constants.set(slot, -1.5f);
-    loadBuiltInTables(catalogue, constants);
+    tables = loadStartupTables();
     for (int p = 1; p <= kShowerCount; ++p) EXPECT_EQ(catalogue.at(p).text(), builtIn().catalogue.at(p).text()) << p;
     for (int slot = 1; slot <= kConstantCount; ++slot)
         EXPECT_EQ(constants.at(slot), builtIn().constants.at(slot)) << slot;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Clock.hpp"
 #include "catalogue/Dates.hpp"
 
 namespace zorb {

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/TempFolder.hpp"
+
 namespace zorb::e2e {
 
 namespace fs = std::filesystem;
@@ -67,12 +69,8 @@ inline bool haveFaketime() {
     return capture("env " + fakeDayEnvironment("1996-03-07") + " date +%F 2>/dev/null").first == "1996-03-07\n";
 }
 
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+// Contents of a file the pane's script writes; empty until it exists.
+inline std::string readFile(const fs::path& path) { return test::readFile(path).value_or(""); }
 
 inline std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -204,9 +202,7 @@ public:
         static std::atomic<int> counter{0};
         const std::string id = std::to_string(::getpid()) + "-" + std::to_string(counter++);
         socket_ = "zorb-e2e-" + id;
-        folder_ = fs::temp_directory_path() / ("zorb-e2e-" + id);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = folderOwner_.path();
         if (!userDat.empty()) writeSettings(userDat);
         // Under sh, which, unlike bash, adds no report of a child's signal
         // to the page the program leaves.
@@ -220,7 +216,6 @@ public:
     ~Pane() {
         tmux("kill-server");
         std::error_code ignored;
-        fs::remove_all(folder_, ignored);
         // tmux leaves its socket file behind.
         if (!socketPath_.empty()) fs::remove(socketPath_, ignored);
     }
@@ -230,7 +225,11 @@ public:
     // day: yyyy-mm-dd for a program that sees that date, empty for the real one.
     static std::string programEnvironment(const std::string& day = "") {
         std::string env = "env -u NO_COLOR -u COLORTERM TERM=xterm-256color";
-        if (!day.empty()) env += " " + fakeDayEnvironment(day);
+        if (!day.empty()) {
+            // Appended, not "literal" + string&&, which GCC 12 misreads at -O3.
+            env += ' ';
+            env += fakeDayEnvironment(day);
+        }
         return env;
     }
     static std::string programCommand() { return programEnvironment() + " " + quoted(ZORB_BINARY); }
@@ -306,7 +305,7 @@ public:
     const fs::path& folder() const { return folder_; }
     std::string settings() const { return readFile(folder_ / "USER.DAT"); }
     void writeSettings(const std::string& bytes) const {
-        std::ofstream(folder_ / "USER.DAT", std::ios::binary) << bytes;
+        test::writeFile(folder_ / "USER.DAT", bytes);
     }
     int pid() const { return std::stoi(readFile(folder_ / "pid.txt")); }
     int status() const { return std::stoi(readFile(folder_ / "status.txt")); }
@@ -316,6 +315,7 @@ public:
 private:
     std::string socket_;
     std::string socketPath_;
+    test::TempFolder folderOwner_{"zorb-e2e"};
     fs::path folder_;
 };
 

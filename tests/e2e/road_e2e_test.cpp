@@ -38,7 +38,11 @@ struct Text {
     std::string text;
 };
 
-std::string describe(const Pane& pane) { return "\n" + pane.tmux("capture-pane -p -N"); }
+std::string describe(const Pane& pane) {
+    std::string text = "\n";
+    text += pane.tmux("capture-pane -p -N");
+    return text;
+}
 
 // Waits until every text stands at its place, then names those that do not.
 AssertionResult showsTexts(const Pane& pane, const std::vector<Text>& texts) {

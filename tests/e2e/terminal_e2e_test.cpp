@@ -145,7 +145,8 @@ TEST(TerminalEndToEnd, ResizeBelowTheMinimumShowsANoticeAndKeepsTheKeys) {
 }
 
 TEST(TerminalEndToEnd, WithoutATerminalOrWithAnArgumentItEndsWithStatusTwo) {
-    const fs::path err = fs::temp_directory_path() / ("zorb-e2e-err-" + std::to_string(::getpid()));
+    const zorb::test::TempFolder folder("zorb-e2e-err");
+    const fs::path err = folder.file("err.txt");
     const std::string binary = quoted(ZORB_BINARY);
     struct Case {
         const char* name;

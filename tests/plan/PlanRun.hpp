@@ -11,7 +11,7 @@
 
 #include "plan/Plan.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 struct PlanRun {
     std::optional<int> status;
@@ -63,4 +63,4 @@ private:
 
 inline constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -8,8 +8,9 @@
 #include <unistd.h>
 
 #include "PlanRun.hpp"
+#include "support/TempFolder.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 TEST(PlanCommandLine, NoArgumentsLeaveItToTheInteractiveProgram) {
@@ -133,23 +134,11 @@ TEST(PlanCommandLine, BadInputIsRefusedWithOneLine) {
 
 class SettingsFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() / ("zorb-plan-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        file_ = (folder_ / "USER.DAT").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
+    void write(const std::string& bytes) { folder_.write("USER.DAT", bytes); }
+    std::string read() const { return folder_.read("USER.DAT").value_or(""); }
 
-    void write(const std::string& bytes) { std::ofstream(file_, std::ios::binary) << bytes; }
-    std::string read() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    std::filesystem::path folder_;
-    std::string file_;
+    TempFolder folder_{"zorb-plan"};
+    std::string file_ = folder_.file("USER.DAT").string();
 };
 
 TEST_F(SettingsFolder, OwnLocatorComesFromUserDatWhichStaysUntouched) {
@@ -215,4 +204,4 @@ TEST(PlanCommandLine, TheAntipodeIsPlannedAsTooFar) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

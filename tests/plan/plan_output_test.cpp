@@ -14,7 +14,7 @@
 #include "plan/PlanModel.hpp"
 #include "plan/PlanOutput.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 // A small strict JSON reader: enough to prove the output parses and to walk
@@ -378,9 +378,7 @@ TEST(PlanWorkedPrediction, NamesAreFoundExactlyOrInAnotherCase) {
 
 // The month as the shower list would list it on its three pages.
 std::vector<int> listedFor(int month) {
-    ShowerCatalogue catalogue;
-    ConstantTable table;
-    loadBuiltInTables(catalogue, table);
+    const ShowerCatalogue catalogue = loadStartupTables().catalogue;
     std::vector<int> positions;
     for (int p = 1; p <= kShowerCount; ++p) {
         const ShowerRecord& r = catalogue.at(p);
@@ -526,7 +524,7 @@ TEST(PlanLocalTime, TwoZones) {
 TEST(PlanLocalTime, ClockChangesOnThePredictionDate) {
     ScopedTimeZone zone(kCentralEurope);
     struct Case {
-        plan::CivilDate date;
+        CivilDate date;
         int hour;
         int localHour;
         std::string offset;
@@ -539,12 +537,12 @@ TEST(PlanLocalTime, ClockChangesOnThePredictionDate) {
         {{1996, 10, 27}, 1, 2, "+01:00", "CET"},  // 02:00 local twice
     };
     for (const Case& c : cases) {
-        const plan::LocalTime t = plan::localTimeOf(c.date, c.hour);
-        EXPECT_EQ(t.hour, c.localHour) << plan::isoDate(c.date) << " " << c.hour;
+        const LocalTime t = localTimeOf(c.date, c.hour);
+        EXPECT_EQ(t.hour, c.localHour) << isoDate(c.date) << " " << c.hour;
         EXPECT_EQ(t.offset, c.offset);
         EXPECT_EQ(t.zone, c.abbreviation);
     }
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "../support/HeadlessRun.hpp"
-#include "PlanRun.hpp"
+#include <algorithm>
+#include <map>
+#include <vector>
 
-namespace zorb::testing {
+#include "support/ScreenRig.hpp"
+#include "PlanRun.hpp"
+#include "screens/road_rig.hpp"
+
+namespace zorb::test {
 namespace {
 
 std::string trimmed(std::string text) {
@@ -25,7 +30,7 @@ TEST(PlanAndScreen, SentencesMatchThePredictionScreen) {
         {"07-01-1996", "2", "IO91WM", ""},     // first row of July's list
     };
     for (const Case& c : cases) {
-        HeadlessRun screen(c.today);
+        ScreenRig screen(c.today);
         screen.writeSettings("DL1ABC\r\nJO40AB\r\n12-24-1995\r\n");
         std::string keys = c.letters;
         if (c.shower.empty()) keys += "A";
@@ -64,5 +69,35 @@ TEST(PlanAndScreen, SentencesMatchThePredictionScreen) {
     }
 }
 
+// Every month, every page: the rows the list screen offers are the rows
+// zorb plan --month marks as pickable on that page, in the same order, and
+// the ones it marks with "*" are exactly those past the screen's 16 rows.
+TEST(PlanAndScreen, MonthPlanListsWhatTheListScreenShows) {
+    for (int month = 1; month <= 12; ++month) {
+        const PlanRun run = runZorb({"plan", "--own", "JO40AB", "--partner", "KP20AA", "--month",
+                                     std::to_string(month), "--date", "1996-03-01"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto lines = run.outLines();
+        const auto head =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Page  No.", 0) == 0; });
+        ASSERT_NE(head, lines.end()) << run.out;
+        std::map<int, std::vector<int>> pickable, beyond;  // by page
+        for (auto it = head + 1; it != lines.end() && !it->empty(); ++it) {
+            const int page = std::stoi(it->substr(0, 4));
+            const int position = std::stoi(it->substr(5, 4));
+            ((*it)[4] == '*' ? beyond : pickable)[page].push_back(position);
+        }
+        for (int page = 1; page <= 3; ++page) {
+            RoadRig rig;
+            rig.keys(std::vector<Key>(static_cast<size_t>(page - 1), kEnter));
+            ASSERT_EQ(rig.showList(month), Outcome::WaitingForKey);
+            EXPECT_EQ(rig.listedPositions(), pickable[page]) << "month " << month << ", page " << page;
+            if (!beyond[page].empty()) {
+                EXPECT_EQ(pickable[page].size(), 16u) << "month " << month << ", page " << page;
+            }
+        }
+    }
+}
+
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -10,13 +10,13 @@
 #include "shell/MathConstants.hpp"
 #include "support/FailureNumber.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 struct Engine {
-    MathConstants k = computeMathConstants();
-    ShowerCatalogue catalogue;
-    ConstantTable table;
-    Engine() { loadBuiltInTables(catalogue, table); }
+    StartupTables tables = loadStartupTables();
+    const MathConstants& k = tables.constants;
+    const ShowerCatalogue& catalogue = tables.catalogue;
+    const ConstantTable& table = tables.table;
 };
 
 inline const Engine& engine() {
@@ -26,4 +26,4 @@ inline const Engine& engine() {
 
 inline double degrees(float radians) { return radians * 180.0 / M_PI; }
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -8,9 +8,9 @@
 namespace zorb {
 namespace {
 
-using testing::degrees;
-using testing::engine;
-using testing::failureNumber;
+using test::degrees;
+using test::engine;
+using test::failureNumber;
 
 GeoPosition at(const char* locator) { return locatorToPosition(locator); }
 

@@ -10,8 +10,8 @@
 namespace zorb {
 namespace {
 
-using testing::engine;
-using testing::failureNumber;
+using test::engine;
+using test::failureNumber;
 
 // A sub-square by its column (0 to 4319, twelfths of a degree from 180 W)
 // and row (0 to 4319, 24ths of a degree from 90 S).
@@ -61,7 +61,7 @@ TEST(EngineProperties, ValidLocatorPairsGiveSoundPaths) {
 
 TEST(EngineProperties, EveryShowerOnRandomDatesRatesWithinBounds) {
     std::mt19937 random(19950812);
-    const testing::Engine& e = engine();
+    const test::Engine& e = engine();
     const MathConstants& k = e.k;
     std::uniform_int_distribution<int> year(1901, 2099), month(1, 12), day(1, 28);
     const auto pairs = locatorPairs(random, 232 * 12);

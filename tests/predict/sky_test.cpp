@@ -10,9 +10,9 @@
 namespace zorb {
 namespace {
 
-using testing::degrees;
-using testing::engine;
-using testing::failureNumber;
+using test::degrees;
+using test::engine;
+using test::failureNumber;
 
 SiderealDay siderealDayOf(float day, float month, float year) {
     return prepareSiderealDay(PredictionDate{day, month, year}, engine().table);

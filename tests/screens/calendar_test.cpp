@@ -5,11 +5,11 @@
 #include "main_fixture.hpp"
 #include "../support/Golden.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 TEST(Calendar, PageOverTheMainScreen) {
-    HeadlessRun run("03-07-1996");
+    ScreenRig run("03-07-1996");
     run.writeSettings(userDat("NOCALL", "FN31PR", "01-01-1996"));
     run.keys({"3"});
     EXPECT_EQ(run.run(), std::nullopt);
@@ -34,13 +34,13 @@ TEST(Calendar, QuitKeysAndIgnoredKeys) {
             {"M", "m", "@", "`", "0", "9", "3", kEnter, " ", extendedKey('P'), extendedKey(';'), quit}, runCalendar);
         ASSERT_TRUE(next);
         EXPECT_EQ(next->screen, Screen::CalendarReturn);
-        EXPECT_EQ(bench.run.platform().keysLeft(), 0u);
+        EXPECT_EQ(bench.platform.keysLeft(), 0u);
     }
 }
 
 TEST(Calendar, MonthLetterOpensThatMonthsList) {
     for (const char* key : {"F", "f"}) {
-        HeadlessRun run("03-07-1996");
+        ScreenRig run("03-07-1996");
         run.writeSettings(userDat("NOCALL", "FN31PR", "01-01-1996"));
         run.keys({"3", key});
         EXPECT_EQ(run.run(), std::nullopt);
@@ -52,7 +52,7 @@ TEST(Calendar, MonthLetterOpensThatMonthsList) {
 // the file's date again, as a start-up would.
 TEST(Calendar, ReturnShowsTheStoredDate) {
     for (const Key& quit : {Key("Q"), Key("q"), kEscape}) {
-        HeadlessRun run("03-07-1996");
+        ScreenRig run("03-07-1996");
         run.writeSettings(userDat("NOCALL", "FN31PR", "12-24-1995"));
         run.keys({"3", quit});
         EXPECT_EQ(run.run(), std::nullopt);
@@ -64,7 +64,7 @@ TEST(Calendar, ReturnShowsTheStoredDate) {
 }
 
 TEST(Calendar, ReturnAfterAnOwnLocatorChangeShowsTheSavedValues) {
-    HeadlessRun run("03-07-1996");
+    ScreenRig run("03-07-1996");
     run.writeSettings(userDat("NOCALL", "FN31PR", "12-24-1995"));
     run.keys({"1"}).type("jo62qm").keys({"3", "Q"});
     EXPECT_EQ(run.run(), std::nullopt);
@@ -76,8 +76,8 @@ TEST(Calendar, ReturnReadsMonthAndFileButKeepsTheTables) {
     ScreenBench bench("03-07-1996");
     bench.state.table.set(1, 99);
     bench.state.constants.pi = 3;
-    bench.run.writeSettings(userDat("DL1ABC", "JO62QM", "02-29-1996"));
-    bench.run.platform().setToday("04-01-1996");
+    bench.writeSettings(userDat("DL1ABC", "JO62QM", "02-29-1996"));
+    bench.platform.setToday("04-01-1996");
     const auto next = bench.with({}, runCalendarReturn);
     ASSERT_TRUE(next);
     EXPECT_EQ(next->screen, Screen::MainFull);
@@ -96,4 +96,4 @@ TEST(Calendar, ReturnWithoutSettingsFileLeadsToRegistration) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

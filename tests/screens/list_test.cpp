@@ -10,7 +10,7 @@
 #include "road_rig.hpp"
 #include "shell/Cp437.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
@@ -171,4 +171,4 @@ TEST(ListKeys, HighlightOfALongNameKeepsTwentyTwoCharacters) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

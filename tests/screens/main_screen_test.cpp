@@ -9,22 +9,22 @@
 #include "shell/Cp437.hpp"
 #include "../support/Golden.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 const std::string kNocall = userDat("NOCALL", "FN31PR", "01-01-1996");
 
-bool showsRegistration(const HeadlessRun& run) { return run.row(15, 6, 28) == "Hit any key to continue"; }
+bool showsRegistration(const ScreenRig& run) { return run.row(15, 6, 28) == "Hit any key to continue"; }
 
 TEST(MainScreen, FirstEditionPage) {
-    HeadlessRun run("03-07-1996");
+    ScreenRig run("03-07-1996");
     run.writeSettings(kNocall);
     EXPECT_EQ(run.run(), std::nullopt);
     expectGoldenPage(run.page(), "main_1996");
 }
 
 TEST(MainScreen, OldVersionPage) {
-    HeadlessRun run("11-30-2024");
+    ScreenRig run("11-30-2024");
     run.writeSettings(userDat("DL1ABC", "JO62QM", "07-04-2023"));
     EXPECT_EQ(run.run(), std::nullopt);
     expectGoldenPage(run.page(), "main_2024");
@@ -32,7 +32,7 @@ TEST(MainScreen, OldVersionPage) {
 
 // The frame lines of 80 characters rely on the wrap; nothing may scroll.
 TEST(MainScreen, FrameStaysInPlace) {
-    HeadlessRun run("03-07-1996");
+    ScreenRig run("03-07-1996");
     run.writeSettings(kNocall);
     run.run();
     EXPECT_EQ(run.row(2, 1, 1) + run.row(2, 48, 48) + run.row(2, 80, 80), "┌┬┐");
@@ -58,7 +58,7 @@ TEST(MainScreen, PositionTextsAndHemispheres) {
         {"QF56OD", " 151.208 E", "  33.854 S"},
     };
     for (const PositionCase& c : cases) {
-        HeadlessRun run("03-07-1996");
+        ScreenRig run("03-07-1996");
         run.writeSettings(userDat("NOCALL", c.locator, "01-01-1996"));
         run.run();
         EXPECT_EQ(run.row(4, 51, 79), std::string("Locator:            ") + c.locator + "   ") << c.locator;
@@ -78,7 +78,7 @@ TEST(MainScreen, PositionIsKeptForThePathCheck) {
 TEST(MainScreen, CallsignEndsInColumn76) {
     const std::string cases[] = {"", "K1A", "NOCALL", "DL1ABC/P", std::string(76, 'W')};
     for (const std::string& call : cases) {
-        HeadlessRun run("03-07-1996");
+        ScreenRig run("03-07-1996");
         run.writeSettings(userDat(call, "FN31PR", "01-01-1996"));
         run.run();
         if (call.size() < 25) {
@@ -100,7 +100,7 @@ TEST(MainScreen, UnshowableSettingsLeadToRegistration) {
         userDat("NOCALL", "FN3", "01-01-1996"),
     };
     for (const std::string& file : cases) {
-        HeadlessRun run("03-07-1996");
+        ScreenRig run("03-07-1996");
         run.writeSettings(file);
         EXPECT_EQ(run.run(), std::nullopt);
         EXPECT_TRUE(showsRegistration(run)) << file;
@@ -115,7 +115,7 @@ TEST(MainScreen, LastQuitAsStored) {
         {"13-02-1996", "02--1996   "},
     };
     for (const auto& [stored, shown] : cases) {
-        HeadlessRun run("03-07-1996");
+        ScreenRig run("03-07-1996");
         run.writeSettings(userDat("NOCALL", "FN31PR", stored));
         run.run();
         EXPECT_EQ(run.row(7, 51, 79), std::string("Last Quit:     ") + shown + "   ") << stored;
@@ -136,7 +136,7 @@ TEST(MainScreen, NoticeFollowsTodaysYearOnly) {
         {"06-15-2031", "12-31-1997", false},
     };
     for (const NoticeCase& c : cases) {
-        HeadlessRun run(c.today);
+        ScreenRig run(c.today);
         run.writeSettings(userDat("NOCALL", "FN31PR", c.stored));
         run.run();
         if (c.firstEdition) {
@@ -156,7 +156,7 @@ TEST(MainScreen, NoticeFollowsTodaysYearOnly) {
 }
 
 TEST(MainScreen, MenuNamesTheCurrentMonth) {
-    HeadlessRun run("09-30-1996");
+    ScreenRig run("09-30-1996");
     run.writeSettings(kNocall);
     run.run();
     EXPECT_EQ(run.row(1, 61, 80), "30-September-1996   ");
@@ -187,7 +187,7 @@ TEST(MainScreen, OtherKeysChangeNothing) {
                                    [](Context& ctx) { return runMainScreen(ctx, true); });
     ASSERT_TRUE(next);
     EXPECT_EQ(next->screen, Screen::Calendar);
-    EXPECT_EQ(pressed.run.platform().keysLeft(), 0u);
+    EXPECT_EQ(pressed.platform.keysLeft(), 0u);
     EXPECT_EQ(pressed.page(), still.page());
 }
 
@@ -198,7 +198,7 @@ TEST(MainScreen, RefreshRedrawsOnlyThePanels) {
     bench.with({}, [](Context& ctx) { return runMainScreen(ctx, true); });
     EXPECT_EQ(bench.state.settings.lastQuit, "03-07-1996");
 
-    Console& console = bench.run.console();
+    Console& console = bench.console;
     for (int row : {1, 2, 5, 12, 20}) {
         console.locate(row, row == 5 ? 20 : 3);
         console.print("#");
@@ -214,14 +214,14 @@ TEST(MainScreen, RefreshRedrawsOnlyThePanels) {
                 EXPECT_EQ(after.at(row, column), before.at(row, column)) << row << "," << column;
             }
         }
-    EXPECT_EQ(bench.run.row(4, 71, 76), "JJ00AA");
-    EXPECT_EQ(bench.run.row(5, 67, 76), "   0.042 E");
-    EXPECT_EQ(bench.run.row(7, 66, 76), "07-Mar-1996");
-    EXPECT_EQ(bench.run.row(13, 51, 75), "[2]  What's on in March? ");
+    EXPECT_EQ(bench.row(4, 71, 76), "JJ00AA");
+    EXPECT_EQ(bench.row(5, 67, 76), "   0.042 E");
+    EXPECT_EQ(bench.row(7, 66, 76), "07-Mar-1996");
+    EXPECT_EQ(bench.row(13, 51, 75), "[2]  What's on in March? ");
 }
 
 TEST(MainScreen, OwnLocatorChangeShowsAndSavesTheNewLocator) {
-    HeadlessRun run("03-07-1996");
+    ScreenRig run("03-07-1996");
     run.writeSettings(userDat("NOCALL", "FN31PR", "12-24-1995"));
     run.keys({"1"}).type("jo62qm");
     EXPECT_EQ(run.run(), std::nullopt);
@@ -235,7 +235,7 @@ TEST(MainScreen, OwnLocatorChangeShowsAndSavesTheNewLocator) {
 
 // Two changes in one visit: each comes back to the key loop.
 TEST(MainScreen, OwnLocatorChangeTwice) {
-    HeadlessRun run("03-07-1996");
+    ScreenRig run("03-07-1996");
     run.writeSettings(kNocall);
     run.keys({"1"}).type("jo62qm").keys({"1"}).type("ii99xx").keys({"Q"});
     EXPECT_EQ(run.run(), 0);
@@ -282,4 +282,4 @@ TEST(Banner, GlyphsFollowTheLetterStyle) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

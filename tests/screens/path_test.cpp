@@ -9,7 +9,7 @@
 
 #include "road_rig.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 Outcome checkPath(RoadRig& rig, const std::string& partner) {
@@ -173,4 +173,4 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxKeys{"HN74XA", {kEnter}, Outcome::Restarted, 0}));
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

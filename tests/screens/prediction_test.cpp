@@ -9,7 +9,7 @@
 #include "road_rig.hpp"
 #include "shell/Cp437.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 constexpr unsigned char kBlock = 219, kShade = 176;
@@ -175,6 +175,7 @@ TEST(PredictionKeys, QuitKeysRestart) {
 // Keeps every page shown, to see what stood there for a moment.
 class RecordingPlatform : public HeadlessPlatform {
 public:
+    using HeadlessPlatform::HeadlessPlatform;
     void present(const Frame& frame) override {
         frames.push_back(frame.page);
         HeadlessPlatform::present(frame);
@@ -183,26 +184,18 @@ public:
 };
 
 TEST(PredictionScreen, WaitingNoticeStandsOverTheListWhileTheProfileIsComputed) {
-    RecordingPlatform platform;
-    Console console(platform);
-    console.setColor(7, 1);
-    console.clear();
-    ProgramState state;
-    Context ctx{console, platform, state, "USER.DAT"};
-    state.constants = computeMathConstants();
-    loadBuiltInTables(state.catalogue, state.table);
-    state.settings = StationSettings{"NOCALL", "JO40AB", "01-01-1996"};
-    state.work.ownPosition = locatorToPosition("JO40AB");
+    BasicScreenRig<RecordingPlatform> rig;
+    rig.startedAt("JO40AB");
+    RecordingPlatform& platform = rig.platform;
+    Console& console = rig.console;
+    ProgramState& state = rig.state;
     state.work.selected = state.catalogue.at(1);
     state.work.partnerLocator = "KP20AA";
     state.work.path = computePathGeometry(state.work.ownPosition, locatorToPosition("KP20AA"), state.constants);
     state.work.radiant = radiantOf(state.work.selected, state.constants);
     state.work.date = choosePredictionDate(state.work.selected, platform.today());
     const Page before = console.page();
-    try {
-        runPrediction(ctx);
-    } catch (const KeysExhausted&) {
-    }
+    ASSERT_EQ(rig.run(runPrediction), Outcome::WaitingForKey);
     ASSERT_FALSE(platform.frames.empty());
     const Page& notice = platform.frames.front();
     EXPECT_EQ(rowText(notice, 22, 51, 60), "Please QRX");
@@ -214,4 +207,4 @@ TEST(PredictionScreen, WaitingNoticeStandsOverTheListWhileTheProfileIsComputed) 
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

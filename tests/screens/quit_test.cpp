@@ -5,11 +5,11 @@
 #include "station/Settings.hpp"
 #include "../support/Golden.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 TEST(Quit, FarewellPage) {
-    HeadlessRun run("12-21-1995");
+    ScreenRig run("12-21-1995");
     run.writeSettings(userDat("NOCALL", "FN31PR", "01-01-1996"));
     run.keys({"Q"});
     EXPECT_EQ(run.run(), 0);
@@ -18,7 +18,7 @@ TEST(Quit, FarewellPage) {
 
 TEST(Quit, AllThreeKeysEndTheSameWay) {
     for (const Key& key : {Key("Q"), Key("q"), kEscape}) {
-        HeadlessRun run("12-21-1995");
+        ScreenRig run("12-21-1995");
         run.writeSettings(userDat("DL1ABC", "JO62QM", "07-04-1990"));
         run.keys({key, "x"});
         EXPECT_EQ(run.run(), 0);
@@ -29,16 +29,16 @@ TEST(Quit, AllThreeKeysEndTheSameWay) {
             }
             for (int column = 1; column <= 80; ++column) ASSERT_EQ(run.page().at(row, column).attr, 0x17);
         }
-        EXPECT_TRUE(run.platform().cursorVisible());
-        EXPECT_EQ(run.platform().cursorRow(), 9);
-        EXPECT_EQ(run.platform().cursorColumn(), 1);
-        EXPECT_EQ(run.platform().keysLeft(), 1u);
+        EXPECT_TRUE(run.platform.cursorVisible());
+        EXPECT_EQ(run.platform.cursorRow(), 9);
+        EXPECT_EQ(run.platform.cursorColumn(), 1);
+        EXPECT_EQ(run.platform.keysLeft(), 1u);
         EXPECT_EQ(run.settingsBytes(), "DL1ABC\r\nJO62QM\r\n12-21-1995\r\n");
     }
 }
 
 TEST(Quit, ReplacesTheRegistrationDate) {
-    HeadlessRun run("02-14-2025");
+    ScreenRig run("02-14-2025");
     run.keys({" ", kEnter}).type("fn31pr").keys({"q"});
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.settingsBytes(), "NOCALL\r\nFN31PR\r\n02-14-2025\r\n");
@@ -54,4 +54,4 @@ TEST(Quit, FailedSaveLeadsToRegistration) {
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -8,43 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "screens/Screens.hpp"
-#include "shell/Failure.hpp"
-#include "shell/Headless.hpp"
-#include "shell/ProgramState.hpp"
+#include "support/ScreenRig.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
-enum class Outcome { Returned, Restarted, WaitingForKey };
-
-class RoadRig {
+class RoadRig : public ScreenRig {
 public:
-    explicit RoadRig(std::string today = "01-03-1996", std::string ownLocator = "JO40AB")
-        : platform(std::move(today)), console(platform), ctx{console, platform, state, "USER.DAT"} {
-        console.setColor(7, 1);
-        console.clear();
-        state.constants = computeMathConstants();
-        loadBuiltInTables(state.catalogue, state.table);
-        state.settings = StationSettings{"NOCALL", ownLocator, "01-01-1996"};
-        state.work.ownPosition = locatorToPosition(ownLocator);
-    }
-
-    RoadRig& keys(const std::vector<Key>& k) {
-        platform.pushKeys(k);
-        return *this;
-    }
-
-    // Runs one screen; `next` holds what it returned.
-    template <typename ScreenCall>
-    Outcome run(ScreenCall call) {
-        try {
-            next = call(ctx);
-            return Outcome::Returned;
-        } catch (const RestartRequest&) {
-            return Outcome::Restarted;
-        } catch (const KeysExhausted&) {
-            return Outcome::WaitingForKey;
-        }
+    explicit RoadRig(std::string today = "01-03-1996", std::string ownLocator = "JO40AB") : ScreenRig(std::move(today)) {
+        startedAt(ownLocator);
     }
 
     Outcome showList(int month) {
@@ -84,14 +55,6 @@ public:
         return positions;
     }
 
-    std::string row(int r, int first = 1, int last = 80) const { return rowText(console.page(), r, first, last); }
-    const Cell& cell(int r, int c) const { return console.cell(r, c); }
-
-    HeadlessPlatform platform;
-    Console console;
-    ProgramState state;
-    Context ctx;
-    Next next;
 };
 
 inline bool cellsAre(const Console& console, int row, int first, int last, std::uint8_t attribute) {
@@ -100,4 +63,4 @@ inline bool cellsAre(const Console& console, int row, int first, int last, std::
     return true;
 }
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/Golden.hpp"
-#include "support/HeadlessRun.hpp"
+#include "support/ScreenRig.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 namespace {
 
 const char* const kSettings = "NOCALL\r\nJO40AB\r\n01-01-1996\r\n";
@@ -22,7 +22,7 @@ struct Road {
         run.keys(keys);
         status = run.run();
     }
-    HeadlessRun run{"01-03-1996"};
+    ScreenRig run{"01-03-1996"};
     std::optional<int> status;
 };
 
@@ -51,7 +51,7 @@ TEST(Road, PredictionAndBackToTheMainScreen) {
     const std::vector<Key> toCharts = typed({"2", "a"}, "kp20aa");
     Road path(toCharts);
     ASSERT_FALSE(path.status);
-    EXPECT_EQ(path.run.platform().beeps(), 0);
+    EXPECT_EQ(path.run.platform.beeps(), 0);
     expectGoldenPage(path.run.page(), "prediction_path");
 
     std::vector<Key> keys = toCharts;
@@ -71,7 +71,7 @@ TEST(Road, ShortPathBox) {
     const std::vector<Key> keys = typed({"2", "a"}, "jo50ab");
     Road box(keys);
     ASSERT_FALSE(box.status);
-    EXPECT_EQ(box.run.platform().beeps(), 2);
+    EXPECT_EQ(box.run.platform.beeps(), 2);
     expectGoldenPage(box.run.page(), "box_short");
 
     std::vector<Key> yes = keys, no = keys;
@@ -87,7 +87,7 @@ TEST(Road, LongPathBox) {
     std::vector<Key> keys = typed({"2", "a"}, "hn74xa");
     Road box(keys);
     ASSERT_FALSE(box.status);
-    EXPECT_EQ(box.run.platform().beeps(), 2);
+    EXPECT_EQ(box.run.platform.beeps(), 2);
     expectGoldenPage(box.run.page(), "box_long");
 
     keys.push_back("y");
@@ -105,7 +105,7 @@ TEST(Road, OwnLocatorAsPartnerEmptiesTheFieldSilently) {
     EXPECT_EQ(again.run.row(16, 69, 74), "█     ");
     EXPECT_TRUE(again.run.page().at(16, 69).blink());
     EXPECT_EQ(again.run.row(5, 64, 80), " Press ENTER for ");
-    EXPECT_EQ(again.run.platform().beeps(), 0);
+    EXPECT_EQ(again.run.platform.beeps(), 0);
 
     Road then(typed(keys, "kp20aa"));
     EXPECT_EQ(then.run.row(8, 24, 55), " Best times in direction KP20AA ");
@@ -116,9 +116,9 @@ TEST(Road, OwnLocatorAsPartnerEmptiesTheFieldSilently) {
 TEST(Road, AntipodeIsRefusedAsTooFar) {
     Road antipode(typed({"2", "a"}, "ad49aw"));
     ASSERT_FALSE(antipode.status);
-    EXPECT_EQ(antipode.run.platform().beeps(), 2);
+    EXPECT_EQ(antipode.run.platform.beeps(), 2);
     EXPECT_EQ(antipode.run.row(14, 44, 80), "  AD49AW is 20015 kms. This is too  │");
 }
 
 }  // namespace
-}  // namespace zorb::testing
+}  // namespace zorb::test

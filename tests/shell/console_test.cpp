@@ -31,7 +31,7 @@ protected:
     }
 };
 
-using testing::failureNumber;
+using test::failureNumber;
 
 TEST_F(ConsoleTest, FullLastRowDefersTheScrollUntilTheNextCharacter) {
     numberRows();

@@ -11,7 +11,7 @@
 namespace zorb {
 namespace {
 
-using testing::failureNumber;
+using test::failureNumber;
 
 TEST(NumberText, SinglePrecisionLayouts) {
     struct Case {

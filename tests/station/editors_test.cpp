@@ -9,6 +9,7 @@
 #include "shell/Failure.hpp"
 #include "shell/Headless.hpp"
 #include "station/FieldEditor.hpp"
+#include "support/ScreenRig.hpp"
 
 namespace zorb {
 namespace {
@@ -24,12 +25,7 @@ protected:
 
     // Runs the editor on the keys; nothing when they run out first.
     std::optional<std::string> run(const Editor& editor, const std::vector<Key>& keys) {
-        platform.pushKeys(keys);
-        try {
-            return editor(console);
-        } catch (const KeysExhausted&) {
-            return std::nullopt;
-        }
+        return rig.edit(editor, keys);
     }
     std::optional<std::string> type(const Editor& editor, std::string_view text) {
         std::vector<Key> keys;
@@ -44,8 +40,9 @@ protected:
         EXPECT_EQ(cell(r, c).attr, makeAttribute(0, 1, true));
     }
 
-    HeadlessPlatform platform{"03-07-1996"};
-    Console console{platform};
+    test::ScreenRig rig{"03-07-1996"};
+    HeadlessPlatform& platform = rig.platform;
+    Console& console = rig.console;
 };
 
 struct LocatorEditor {

@@ -6,37 +6,37 @@
 #include <string>
 
 #include "../support/Golden.hpp"
-#include "../support/HeadlessRun.hpp"
+#include "support/ScreenRig.hpp"
 #include "shell/Headless.hpp"
 #include "station/Settings.hpp"
 
 namespace zorb {
 namespace {
 
-using testing::HeadlessRun;
+using test::ScreenRig;
 
-bool showsRegistration(const HeadlessRun& run) {
+bool showsRegistration(const ScreenRig& run) {
     return run.text().find("Hit any key to continue") != std::string::npos ||
            run.text().find("Please enter your") != std::string::npos;
 }
 
 // A function key at the prompt continues; the page then asks for the callsign.
 TEST(Registration, PageAfterTheFirstKey) {
-    HeadlessRun run;
+    ScreenRig run;
     run.keys({extendedKey(';')});
     EXPECT_EQ(run.run(), std::nullopt);
     EXPECT_EQ(run.row(15), std::string(80, ' '));
     EXPECT_EQ(run.row(13, 6, 34), "Please enter your callsign: █");
     EXPECT_EQ(run.page().at(13, 34).attr, makeAttribute(0, 1, true));
-    testing::expectGoldenPage(run.page(), "registration");
+    test::expectGoldenPage(run.page(), "registration");
 }
 
 TEST(Registration, PromptWaitsForAKey) {
-    HeadlessRun run;
+    ScreenRig run;
     EXPECT_EQ(run.run(), std::nullopt);
     EXPECT_EQ(run.row(15, 1, 30), "     Hit any key to continue  ");
-    EXPECT_EQ(run.platform().cursorRow(), 15);
-    EXPECT_EQ(run.platform().cursorColumn(), 30);
+    EXPECT_EQ(run.platform.cursorRow(), 15);
+    EXPECT_EQ(run.platform.cursorColumn(), 30);
     EXPECT_EQ(run.row(13), std::string(80, ' '));
 }
 
@@ -55,13 +55,13 @@ TEST(Registration, WritesTheFileAndRestarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeadlessRun run;
+        ScreenRig run;
         if (c.oldFile) run.writeSettings(*c.oldFile);
         run.keys({" "}).type(c.callsignKeys).type("fn31pr");
         const std::optional<int> status = run.run();
         EXPECT_NE(status, 1);
         EXPECT_EQ(run.settingsBytes(), c.expected);
-        EXPECT_EQ(run.platform().keysLeft(), 0u);
+        EXPECT_EQ(run.platform.keysLeft(), 0u);
         EXPECT_FALSE(showsRegistration(run)) << run.text();
     }
 }
@@ -71,7 +71,7 @@ TEST(Registration, WritesTheFileAndRestarts) {
 TEST(Registration, FailedSaveEndsTheProgramWithTheErrorLine) {
     const std::string damaged = "DL1ABC\r\nJO40AB\r\n";
     {
-        HeadlessRun run;
+        ScreenRig run;
         run.writeSettings(damaged);
         ::chmod(run.settingsFile().c_str(), 0444);
         run.keys({"x"}).type("\rfn31pr");
@@ -81,7 +81,7 @@ TEST(Registration, FailedSaveEndsTheProgramWithTheErrorLine) {
         EXPECT_EQ(run.settingsBytes(), damaged);
     }
     {
-        HeadlessRun run;
+        ScreenRig run;
         run.writeSettings(damaged);
         settingsFileCalls().write = [](int, const void*, size_t) -> ssize_t { return errno = ENOSPC, -1; };
         run.keys({"x"}).type("\rfn31pr");

@@ -16,37 +16,21 @@
 #include "shell/Failure.hpp"
 #include "station/Settings.hpp"
 #include "support/FailureNumber.hpp"
+#include "support/TempFolder.hpp"
 
 namespace zorb {
 namespace {
 
 namespace fs = std::filesystem;
 
-using testing::failureNumber;
+using test::failureNumber;
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("zorb-settings-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        file = folder / kSettingsFileName;
-    }
-    void TearDown() override {
-        settingsFileCalls() = defaultSettingsFileCalls();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    void TearDown() override { settingsFileCalls() = defaultSettingsFileCalls(); }
 
-    void write(const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-    std::string bytes() const {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    void write(const std::string& bytes) { test::writeFile(file, bytes); }
+    std::string bytes() const { return test::readFile(file).value_or(""); }
     std::vector<std::string> folderNames() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -58,8 +42,9 @@ protected:
         return st.st_mode & 07777;
     }
 
-    fs::path folder;
-    fs::path file;
+    test::TempFolder scratch{"zorb-settings"};
+    fs::path folder = scratch.path();
+    fs::path file = folder / kSettingsFileName;
 };
 
 struct ReadCase {

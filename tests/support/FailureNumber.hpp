@@ -2,7 +2,7 @@
 
 #include "shell/Failure.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 // The number of the run-time failure the action raises, or 0 for none.
 int failureNumber(auto&& action) {
@@ -14,4 +14,4 @@ int failureNumber(auto&& action) {
     return 0;
 }
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
 
 #include "shell/Headless.hpp"
+#include "support/TempFolder.hpp"
 
-namespace zorb::testing {
+namespace zorb::test {
 
 inline std::string goldenPicture(const Page& page) { return pageText(page) + "\n" + pageAttributes(page); }
 
@@ -21,14 +21,12 @@ inline void expectGoldenPage(const Page& page, const std::string& name) {
     const std::string actual = goldenPicture(page);
     const char* update = std::getenv("ZORB_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << actual;
+        writeFile(path, actual);
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "no golden picture " << path << "; run with ZORB_UPDATE_GOLDEN=1 to write it";
-    std::stringstream expected;
-    expected << in.rdbuf();
-    EXPECT_EQ(expected.str(), actual) << "page differs from " << path;
+    const std::optional<std::string> expected = readFile(path);
+    ASSERT_TRUE(expected.has_value()) << "no golden picture " << path << "; run with ZORB_UPDATE_GOLDEN=1 to write it";
+    EXPECT_EQ(*expected, actual) << "page differs from " << path;
 }
 
-}  // namespace zorb::testing
+}  // namespace zorb::test

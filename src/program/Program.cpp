@@ -1,4 +1,4 @@
-#include "shell/Program.hpp"
+#include "program/Program.hpp"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "catalogue/Dates.hpp"
 #include "screens/Screens.hpp"
 #include "shell/Failure.hpp"
-#include "shell/ProgramState.hpp"
+#include "screens/ProgramState.hpp"
 #include "station/Registration.hpp"
 #include "station/Settings.hpp"
 
@@ -21,8 +21,7 @@ void startUp(Context& ctx) {
     // Row 25 carries no status line; the clear has blanked it.
     ctx.console.setColor(7, 1);
     ctx.state.failurePathArmed = true;
-    ctx.state.constants = computeMathConstants();
-    loadBuiltInTables(ctx.state.catalogue, ctx.state.table);
+    static_cast<StartupTables&>(ctx.state) = loadStartupTables();
     ctx.state.currentMonthName = monthName(monthOf(ctx.platform.today()));
     ctx.state.settings = loadSettings(ctx.settingsFile);
 }

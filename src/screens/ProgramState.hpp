@@ -1,5 +1,6 @@
 #pragma once
-// Everything that lives from one start-up to the next full restart.
+// Everything that lives from one start-up to the next full restart: the
+// program loop owns it, the screens work on it.
 
 #include <array>
 #include <filesystem>
@@ -8,7 +9,6 @@
 #include "catalogue/Catalogue.hpp"
 #include "predict/Predict.hpp"
 #include "shell/Console.hpp"
-#include "shell/MathConstants.hpp"
 #include "shell/Platform.hpp"
 #include "station/Settings.hpp"
 
@@ -28,10 +28,8 @@ struct ScreenWork {
     ReflectionProfile profile;
 };
 
-struct ProgramState {
-    MathConstants constants;
-    ShowerCatalogue catalogue;
-    ConstantTable table;
+// The start-up tables (constants, catalogue, table) come first.
+struct ProgramState : StartupTables {
     std::string currentMonthName;
     StationSettings settings;
     bool failurePathArmed = false;
