@@ -64,10 +64,12 @@ inline constexpr double kTableMassIndices[] = {1.5, 1.8, 2.1, 2.4};
 // fraction of a degree, far less than an antenna's beam.
 inline constexpr double kMomentMassIndex = 2.1;
 
-// Below this echo rate the level is "none", echoes per hour (a level of
-// -60 dB); keeps interpolation crumbs at a table's edge from reading as a
-// level.
+// The level is "none" below this echo rate, echoes per hour (a level of
+// -60 dB), or below this fraction of the path's best placement of the
+// same sources, dB: the table's linear nodes leave crumbs of a millionth
+// at the edge of a hole, which must not read as a level.
 inline constexpr double kNoneBelowEchoesPerHour = 1e-6;
+inline constexpr double kNoneBelowEfficiencyDb = -40.0;
 
 // A level is poor when the sources give less than a thirtieth (-15 dB) of
 // what the same sources would give with each radiant at the path's best

@@ -18,8 +18,11 @@ namespace {
 
 constexpr double kM2PerKm2 = 1e6;
 
-std::optional<double> levelOf(double echoesPerHour) {
+// The level of a rate, none below the absolute floor or far below the
+// best placement of the same sources (bestPerHour).
+std::optional<double> levelOf(double echoesPerHour, double bestPerHour) {
     if (!(echoesPerHour >= assumption::kNoneBelowEchoesPerHour)) return std::nullopt;
+    if (10.0 * std::log10(echoesPerHour / bestPerHour) < assumption::kNoneBelowEfficiencyDb) return std::nullopt;
     return 10.0 * std::log10(echoesPerHour);
 }
 
@@ -36,6 +39,20 @@ std::optional<double> higher(std::optional<double> a, std::optional<double> b) {
 // Echoes per hour per unit of ZHR-equivalent and m^2 of table weight.
 double fluxScale() { return 1.0 / (assumption::kVisualCollectingAreaKm2 * kM2PerKm2); }
 
+// The rotation from J2000 straight into the path frame: the frame's axes
+// as rows after the Earth's orientation.
+Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
+    Mat3 m;
+    const Vec3 axes[3] = {path.axisX, path.axisY, path.axisZ};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const Vec3 column{rotation.m[0][j], rotation.m[1][j], rotation.m[2][j]};
+            m.m[i][j] = dot(axes[i], column);
+        }
+    }
+    return m;
+}
+
 struct Totals {
     double rate = 0, low = 0, high = 0;
 };
@@ -45,10 +62,14 @@ struct Totals {
 Totals totalsThrough(const Path& path, const ResponseTable& table, const std::vector<Source>& sources,
                      const Mat3& rotation) {
     Totals t;
+    const Mat3 toFrame = celestialToPathFrame(path, rotation);
     for (const Source& s : sources) {
         double sum = 0;
         for (const RadiantSample& k : s.samples)
-            sum += k.share * table.at(toPathFrame(path, rotation * k.directionJ2000), s.massIndex).totalM2();
+        {
+            const auto r = table.sumsAt(toFrame * k.directionJ2000, s.massIndex);
+            sum += k.share * (r[0].weightM2 + r[1].weightM2);
+        }
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
@@ -137,6 +158,7 @@ std::size_t PathForecast::tableBytes() const {
 ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& sources, const Mat3& rotation) const {
     ForecastStep step;
     step.time = t;
+    step.sources.reserve(sources.size());
     if (beyondSingleHop_ || table_.empty()) {
         step.poor = true;
         step.reason = beyondSingleHop_ ? PoorReason::kBeyondSingleHop : PoorReason::kNoCommonVolume;
@@ -144,21 +166,23 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     }
 
     const double scale = fluxScale();
+    const Mat3 toFrame = celestialToPathFrame(path_, rotation);
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
-    double best = 0, low = 0, high = 0, bestPotential = -1;
+    double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1;
     for (const Source& s : sources) {
-        SourceContribution c;
+        step.sources.emplace_back();
+        SourceContribution& c = step.sources.back();
         c.code = s.code;
         c.name = s.name;
         c.sporadic = s.sporadic;
         c.strength = s.strength;
         double sum = 0, strongestSample = -1;
         for (const RadiantSample& k : s.samples) {
-            const Vec3 d = toPathFrame(path_, rotation * k.directionJ2000);
-            const Response r = table_.at(d, s.massIndex);
-            const double total = r.totalM2();
+            const Vec3 d = toFrame * k.directionJ2000;
+            const std::array<SideSums, 2> r = table_.sumsAt(d, s.massIndex);
+            const double total = r[0].weightM2 + r[1].weightM2;
             sum += k.share * total;
             if (k.share > strongestSample) {
                 strongestSample = k.share;
@@ -166,33 +190,35 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
             }
             const double w = s.strength * k.share * scale;
             for (int i = 0; i < 2; ++i) {
-                const SideResponse& sr = r.side[static_cast<std::size_t>(i)];
+                const SideSums& sr = r[static_cast<std::size_t>(i)];
                 const double x = w * sr.weightM2;
                 if (x <= 0) continue;
                 side[i] += x;
-                ownC[i] += x * std::cos(sr.fromOwn.azimuthDeg * kDegToRad);
-                ownS[i] += x * std::sin(sr.fromOwn.azimuthDeg * kDegToRad);
-                ownE[i] += x * sr.fromOwn.elevationDeg;
-                partC[i] += x * std::cos(sr.fromPartner.azimuthDeg * kDegToRad);
-                partS[i] += x * std::sin(sr.fromPartner.azimuthDeg * kDegToRad);
-                partE[i] += x * sr.fromPartner.elevationDeg;
-                ping[i] += x * sr.pingLengthS;
+                ownC[i] += x * sr.means[0];
+                ownS[i] += x * sr.means[1];
+                ownE[i] += x * sr.means[2];
+                partC[i] += x * sr.means[3];
+                partS[i] += x * sr.means[4];
+                partE[i] += x * sr.means[5];
+                ping[i] += x * sr.means[6];
             }
         }
         c.echoesPerHour = s.strength * sum * scale;
         low += s.strengthLow * sum * scale;
         high += s.strengthHigh * sum * scale;
-        const double potential = s.strength * table_.bestTotalM2(s.massIndex) * scale;
+        const double bestM2 = table_.bestTotalM2(s.massIndex) * scale;
+        const double potential = s.strength * bestM2;
         best += potential;
+        bestLow += s.strengthLow * bestM2;
+        bestHigh += s.strengthHigh * bestM2;
         if (potential > bestPotential && s.strength > 0) {
             bestPotential = potential;
-            step.dominantSource = static_cast<int>(step.sources.size());
+            step.dominantSource = static_cast<int>(step.sources.size()) - 1;
         }
-        step.sources.push_back(std::move(c));
     }
     const double rate = side[0] + side[1];
     step.echoesPerHour = rate;
-    step.levelDb = levelOf(rate);
+    step.levelDb = levelOf(rate, best);
     for (SourceContribution& c : step.sources) c.share = rate > 0 ? c.echoesPerHour / rate : 0;
     for (int i = 0; i < 2; ++i) {
         SideForecast& out = step.sides[static_cast<std::size_t>(i)];
@@ -219,15 +245,15 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
 
     // Uncertainty: the peak time through the strength bounds, the squares
     // through the corner tables.
-    step.peakTimeRange = {levelOf(low), levelOf(high)};
+    step.peakTimeRange = {levelOf(low, bestLow), levelOf(high, bestHigh)};
     step.locatorRange = {step.levelDb, step.levelDb};
     step.range = step.peakTimeRange;
     for (const Corner& corner : corners_) {
         const Totals c = totalsThrough(corner.path, corner.table, sources, rotation);
-        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate));
-        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate));
-        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low));
-        step.range.highDb = higher(step.range.highDb, levelOf(c.high));
+        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate, best));
+        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate, best));
+        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low, bestLow));
+        step.range.highDb = higher(step.range.highDb, levelOf(c.high, bestHigh));
     }
     return step;
 }

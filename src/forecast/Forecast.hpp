@@ -71,7 +71,8 @@ struct SideForecast {
  * station's threshold (400 W, 14 dBi at both ends, -130 dBm; isotropic
  * patterns), i.e. dB against one echo per hour of that station. The same
  * reference for every path, band and night. nullopt ("none") where nothing
- * reflects (below 1e-6 per hour), never minus infinity.
+ * reflects (below 1e-6 per hour, or 40 dB below the best placement of the
+ * same sources), never minus infinity.
  * poor: the level is none, or the sources give less than a thirtieth (-15 dB) of what
  * they would give with each radiant at the path's best direction; reason
  * says why (kNone when the level is not poor).

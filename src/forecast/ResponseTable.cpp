@@ -239,7 +239,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 double lat = 0, lon = 0, azi = 0, rk = 0;
                 projection.Reverse(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, east, north, lat, lon,
                                    azi, rk);
-                if (!(rk > 0)) continue;
+                // At the projection's centre rk is 0/0; the scale there is 1.
+                if (std::hypot(east, north) < 1.0) rk = 1.0;
+                if (!(rk > 0 && std::isfinite(rk))) continue;
                 const double la = lat * kDegToRad, lo = lon * kDegToRad;
                 const Vec3 up{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
                 for (std::size_t k = 0; k < heightKm.size(); ++k) {
@@ -348,11 +350,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // Combine the chunks in their fixed order, then divide by each node's
     // solid angle.
     std::vector<double> total(nodeValues, 0.0);
-    for (int chunk = 0; chunk < kChunks; ++chunk) {
-        const std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
-        for (std::size_t i = 0; i < nodeValues; ++i) total[i] += acc[i];
-        t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
+    const std::ptrdiff_t values = static_cast<std::ptrdiff_t>(nodeValues);
+#pragma omp parallel for schedule(static) num_threads(threads > 0 ? threads : omp_get_max_threads())
+    for (std::ptrdiff_t i = 0; i < values; ++i) {
+        double sum = 0;
+        for (int chunk = 0; chunk < kChunks; ++chunk) sum += partial[static_cast<std::size_t>(chunk)][static_cast<std::size_t>(i)];
+        total[static_cast<std::size_t>(i)] = sum;
     }
+    for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
     partial.clear();
     const double azimuthStepRad = azimuthStep * kDegToRad;
     bool any = false;
@@ -367,16 +372,23 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
     }
     t.empty_ = !any;
+    t.best_.assign(static_cast<std::size_t>(t.massCount_), 0.0);
+    for (int i = 0; i < azimuthNodes * elevationNodes; ++i) {
+        const float* a = t.data_.data() + static_cast<std::size_t>(i) * 2 * static_cast<std::size_t>(valuesPerSide);
+        for (int m = 0; m < t.massCount_; ++m)
+            t.best_[static_cast<std::size_t>(m)] =
+                std::max(t.best_[static_cast<std::size_t>(m)], double(a[m]) + a[valuesPerSide + m]);
+    }
     return t;
 }
 
-Response ResponseTable::at(const Vec3& d, double massIndex) const {
-    Response r;
-    if (empty_) return r;
-    double az = std::atan2(-d.y, d.x) * kRadToDeg;
-    if (az < 0) az += 360.0;
+std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) const {
+    std::array<SideSums, 2> r{};
+    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return r;
     const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
     if (el < lowestElevationDeg_) return r;
+    double az = std::atan2(-d.y, d.x) * kRadToDeg;
+    if (az < 0) az += 360.0;
     const double fa = az / azimuthStepDeg_;
     int i0 = static_cast<int>(fa);
     const double ta = fa - i0;
@@ -386,13 +398,6 @@ Response ResponseTable::at(const Vec3& d, double massIndex) const {
     const int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
     const double te = std::clamp(fe - j0, 0.0, 1.0);
     const double cw[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
-    const float* cells[2][4];
-    for (int side = 0; side < 2; ++side) {
-        cells[side][0] = node(i0, j0, side);
-        cells[side][1] = node(i1, j0, side);
-        cells[side][2] = node(i0, j0 + 1, side);
-        cells[side][3] = node(i1, j0 + 1, side);
-    }
 
     // Bracketing mass indices; log-linear between them, extrapolated by at
     // most one interval beyond the ends.
@@ -402,26 +407,37 @@ Response ResponseTable::at(const Vec3& d, double massIndex) const {
     const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
 
     for (int side = 0; side < 2; ++side) {
+        const float* cells[4] = {node(i0, j0, side), node(i1, j0, side), node(i0, j0 + 1, side),
+                                 node(i1, j0 + 1, side)};
         double v[32] = {};
         for (int c = 0; c < 4; ++c)
-            for (int j = 0; j < valuesPerSide_; ++j) v[j] += cw[c] * cells[side][c][j];
-        const double w0 = v[m0], w1 = v[m0 + 1];
+            for (int j = 0; j < valuesPerSide_; ++j) v[j] += cw[c] * cells[c][j];
+        const double w0 = v[m0], w1 = v[m0 + 1], wm = v[momentIndex_];
         double w = 0;
         if (w0 > 0 && w1 > 0) w = std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
         else w = std::max(0.0, (1 - std::clamp(ts, 0.0, 1.0)) * w0 + std::clamp(ts, 0.0, 1.0) * w1);
-        SideResponse& out = r.side[static_cast<std::size_t>(side)];
+        if (!(wm > 0 && w > 0)) continue;
+        SideSums& out = r[static_cast<std::size_t>(side)];
         out.weightM2 = w;
-        const double wm = v[momentIndex_];
-        if (wm > 0 && w > 0) {
-            const double* m = v + massCount_;
-            out.fromOwn.azimuthDeg = std::fmod(std::atan2(m[1], m[0]) * kRadToDeg + 360.0, 360.0);
-            out.fromOwn.elevationDeg = m[2] / wm;
-            out.fromPartner.azimuthDeg = std::fmod(std::atan2(m[4], m[3]) * kRadToDeg + 360.0, 360.0);
-            out.fromPartner.elevationDeg = m[5] / wm;
-            out.pingLengthS = m[6] / wm;
-        } else {
-            out.weightM2 = 0;
-        }
+        const double* m = v + massCount_;
+        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] / wm;
+    }
+    return r;
+}
+
+Response ResponseTable::at(const Vec3& d, double massIndex) const {
+    Response r;
+    const std::array<SideSums, 2> sums = sumsAt(d, massIndex);
+    for (int side = 0; side < 2; ++side) {
+        const SideSums& in = sums[static_cast<std::size_t>(side)];
+        if (in.weightM2 <= 0) continue;
+        SideResponse& out = r.side[static_cast<std::size_t>(side)];
+        out.weightM2 = in.weightM2;
+        out.fromOwn.azimuthDeg = std::fmod(std::atan2(in.means[1], in.means[0]) * kRadToDeg + 360.0, 360.0);
+        out.fromOwn.elevationDeg = in.means[2];
+        out.fromPartner.azimuthDeg = std::fmod(std::atan2(in.means[4], in.means[3]) * kRadToDeg + 360.0, 360.0);
+        out.fromPartner.elevationDeg = in.means[5];
+        out.pingLengthS = in.means[6];
     }
     return r;
 }
@@ -432,15 +448,8 @@ double ResponseTable::bestTotalM2(double massIndex) const {
     while (m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(m0 + 1)]) ++m0;
     const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
     const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
-    double best = 0;
-    const int nodes = azimuthNodes_ * elevationNodes_;
-    for (int i = 0; i < nodes; ++i) {
-        const float* a = data_.data() + static_cast<std::size_t>(i) * 2 * static_cast<std::size_t>(valuesPerSide_);
-        const float* b = a + valuesPerSide_;
-        const double w0 = double(a[m0]) + b[m0], w1 = double(a[m0 + 1]) + b[m0 + 1];
-        if (w0 > 0 && w1 > 0) best = std::max(best, std::exp((1 - ts) * std::log(w0) + ts * std::log(w1)));
-    }
-    return best;
+    const double w0 = best_[static_cast<std::size_t>(m0)], w1 = best_[static_cast<std::size_t>(m0 + 1)];
+    return w0 > 0 && w1 > 0 ? std::exp((1 - ts) * std::log(w0) + ts * std::log(w1)) : 0.0;
 }
 
 std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, const Radio& radio,

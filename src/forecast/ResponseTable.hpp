@@ -36,6 +36,15 @@ struct SideResponse {
 };
 
 enum Side : int { kSideA = 0, kSideB = 1 };  // A: left seen from the own station
+inline char sideLetter(Side side) { return side == kSideA ? 'A' : 'B'; }
+
+// The same, kept linear for summing over many radiant samples: the weight
+// and the mean (cos az, sin az, elevation) from the own station, the same
+// from the partner, and the ping length.
+struct SideSums {
+    double weightM2 = 0;
+    double means[7] = {};
+};
 
 struct Response {
     std::array<SideResponse, 2> side;
@@ -75,14 +84,17 @@ public:
     // The response to a radiant direction (unit vector in the path frame)
     // for trails of mass index s.
     Response at(const Vec3& directionFrame, double massIndex) const;
+    std::array<SideSums, 2> sumsAt(const Vec3& directionFrame, double massIndex) const;
 
-    // Largest total weight over all directions, for the mass index s.
+    // Largest total weight over all directions, for the mass index s (the
+    // nodes' maxima at the table's mass indices, interpolated).
     double bestTotalM2(double massIndex) const;
 
     bool empty() const { return empty_; }
     std::size_t bytes() const { return data_.size() * sizeof(float); }
     const std::vector<double>& massIndices() const { return massIndices_; }
-    // Layer points both stations see (at the layer's mean height).
+    // Layer points (cells after splitting) that both stations see at the
+    // layer's middle height node.
     std::size_t commonVolumePoints() const { return commonPoints_; }
 
 private:
@@ -98,6 +110,7 @@ private:
     bool empty_ = true;
     std::size_t commonPoints_ = 0;
     std::vector<double> massIndices_;
+    std::vector<double> best_;  // per mass index
     std::vector<float> data_;
 
     const float* node(int azimuthIndex, int elevationIndex, int side) const;

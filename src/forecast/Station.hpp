@@ -44,13 +44,14 @@ struct Station {
 };
 
 // A station from a locator (centre of its square). Throws
-// std::invalid_argument for text that is not a 4/6/8/10-character locator.
+// std::invalid_argument for text that is not a 4/6/8/10-character locator,
+// and for a height or minimum elevation out of range (as below).
 Station stationFromLocator(std::string_view locator, double heightM = 0,
                            double minElevationDeg = 0);
 
 // A station from latitude and longitude. Throws std::invalid_argument for
-// |latitude| > 90, |longitude| > 180, a non-finite value or a minimum
-// elevation outside [0, 60] degrees.
+// |latitude| > 90, |longitude| > 180, a non-finite value, a height outside
+// -500..9000 m or a minimum elevation outside [0, 60] degrees.
 Station stationFromLatLon(double latitudeDeg, double longitudeDeg, double heightM = 0,
                           double minElevationDeg = 0);
 

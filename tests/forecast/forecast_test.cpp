@@ -77,6 +77,25 @@ TEST(PublishedCase, HamburgBarcelonaQuadrantids) {
     EXPECT_FALSE(h9.poor);
 }
 
+// The same example: from Hamburg the path to Moscow (here the city centre,
+// 55.75 N 37.62 E) is closed from 03 to 10 UTC and open until about 02:30.
+TEST(PublishedCase, HamburgMoscowClosedInTheMorning) {
+    ForecastSetup s = hamburgBarcelona();
+    s.partner = stationFromLatLon(55.75, 37.62);
+    const PathForecast f(s);
+    const ForecastStep open = f.at(instantFromUtc(2026, 1, 4, 2), kQuadrantidsAtPeak);
+    ASSERT_TRUE(open.levelDb);
+    EXPECT_FALSE(open.poor);
+    for (int hour = 3; hour < 10; ++hour) {
+        const ForecastStep closed = f.at(instantFromUtc(2026, 1, 4, hour), kQuadrantidsAtPeak);
+        EXPECT_TRUE(closed.poor) << hour;
+        EXPECT_NE(closed.reason, PoorReason::kNone) << hour;
+        if (closed.levelDb) {
+            EXPECT_LE(*closed.levelDb, *open.levelDb - 15) << hour;
+        }
+    }
+}
+
 // Swapping the stations: the same level, the hot sides swapped.
 TEST(Invariants, SwappingTheStations) {
     struct Case {
@@ -141,6 +160,18 @@ TEST(Invariants, BeyondTheSingleHopLimitIsNone) {
     }
 }
 
+// Antennas held 30 deg up see the layer only within about 150 km of their
+// own station: 1000 km apart, no point is seen from both.
+TEST(Invariants, NoCommonVolumeIsNone) {
+    const PathForecast f(setupOf(stationFromLatLon(45, 0, 0, 30), stationFromLatLon(45, 12.7, 0, 30)));
+    EXPECT_TRUE(f.table().empty());
+    const ForecastStep step = f.at(instantFromUtc(2026, 3, 20, 6), kSporadicOnly);
+    EXPECT_FALSE(step.levelDb);
+    EXPECT_EQ(step.reason, PoorReason::kNoCommonVolume);
+    // At 5 deg they share a volume again.
+    EXPECT_FALSE(PathForecast(setupOf(stationFromLatLon(45, 0, 0, 5), stationFromLatLon(45, 12.7, 0, 5))).table().empty());
+}
+
 // A radiant straight above the midpoint: every trail is vertical there and
 // tangent nowhere in the common volume.
 TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
@@ -162,6 +193,19 @@ TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
     ASSERT_TRUE(tilted.levelDb);
     EXPECT_FALSE(tilted.poor);
     EXPECT_EQ(tilted.hotSide, kSideB);  // opposite the radiant
+}
+
+// A broken radiant sample gives no level rather than a crash or a number.
+TEST(Invariants, BrokenSampleGivesNone) {
+    const PathForecast f(eastWest1000(144));
+    const Instant t = instantFromUtc(2026, 3, 20, 0);
+    Source s;
+    s.code = "BAD";
+    s.strength = s.strengthLow = s.strengthHigh = 10;
+    s.samples = {{{NAN, NAN, NAN}, 1.0}};
+    const ForecastStep step = f.evaluate(t, {s}, celestialToTerrestrial(t));
+    EXPECT_FALSE(step.levelDb);
+    EXPECT_EQ(step.echoesPerHour, 0);
 }
 
 // Every source weaker from 50 to 144 to 432 MHz at the same hour and path;

@@ -1,0 +1,80 @@
+// The physics forecast's cost: one response table on all cores and on one,
+// one time step with every active source, one day at 10-minute steps with
+// its table, and the memory of the tables of one path and band.
+
+#include <benchmark/benchmark.h>
+
+#include "forecast/Forecast.hpp"
+
+#include <omp.h>
+
+#include <string>
+
+namespace {
+
+using namespace zorb::forecast;
+
+ForecastSetup hamburgBarcelona(bool corners) {
+    ForecastSetup s;
+    s.own = stationFromLocator("JO53IM");
+    s.partner = stationFromLocator("JN11CJ");
+    s.frequencyMHz = 144;
+    s.locatorUncertainty = corners;
+    return s;
+}
+
+// Wall time: the table is meant to use every core.
+void forecastTable(benchmark::State& state) {
+    const ForecastSetup s = hamburgBarcelona(false);
+    const Path path = makePath(s.own, s.partner);
+    const Layer layer = layerForFrequency(s.frequencyMHz);
+    const Radio radio = radioForFrequency(s.frequencyMHz);
+    const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0)) : omp_get_max_threads();
+    for (auto _ : state) {
+        ResponseTable t = ResponseTable::build(path, layer, radio, defaultResolution(), threads);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetLabel("threads=" + std::to_string(threads));
+}
+BENCHMARK(forecastTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every active source on the night of the Geminid maximum: the sporadic
+// sources and the showers of mid-December.
+void forecastStep(benchmark::State& state) {
+    const PathForecast f(hamburgBarcelona(false));
+    const Instant t = instantFromUtc(2026, 12, 14, 2);
+    std::size_t samples = 0;
+    for (const Source& s : activeSources(t, SourceSelection{})) samples += s.samples.size();
+    for (auto _ : state) {
+        ForecastStep step = f.at(t, SourceSelection{});
+        benchmark::DoNotOptimize(step);
+    }
+    state.SetLabel("samples=" + std::to_string(samples));
+}
+BENCHMARK(forecastStep)->Unit(benchmark::kMicrosecond);
+
+void forecastDay(benchmark::State& state) {
+    for (auto _ : state) {
+        const PathForecast f(hamburgBarcelona(false));
+        auto steps = f.span(instantFromUtc(2026, 12, 14), instantFromUtc(2026, 12, 14, 23, 50), 10, SourceSelection{});
+        benchmark::DoNotOptimize(steps);
+    }
+}
+BENCHMARK(forecastDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Bytes of the tables of one path and band: the path's own, and with the
+// corner tables of two 4-character squares.
+void forecastTableMemory(benchmark::State& state) {
+    ForecastSetup s = hamburgBarcelona(true);
+    s.own = stationFromLocator("JO53");
+    s.partner = stationFromLocator("JN11");
+    const PathForecast withCorners(s);
+    const PathForecast alone(hamburgBarcelona(false));
+    for (auto _ : state) benchmark::DoNotOptimize(alone.tableBytes());
+    // Labels, not counters: the CSV output needs the same counters in every row.
+    state.SetLabel("bytes=" + std::to_string(alone.tableBytes()) +
+                   " with_corners=" + std::to_string(withCorners.tableBytes()));
+}
+BENCHMARK(forecastTableMemory)->Iterations(1);
+
+}  // namespace
