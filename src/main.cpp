@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "base/CheckedOutput.hpp"
 #include "base/Clock.hpp"
 #include "plan/Plan.hpp"
 #include "shell/Console.hpp"
@@ -32,9 +33,10 @@ int runInteractive() {
 int main(int argc, char** argv) {
     // The command line needs no terminal, so it works in pipes and scripts.
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (auto status = zorb::runCommandLine(arguments, std::cout, std::cerr, zorb::systemToday(),
-                                           zorb::kSettingsFileName))
-        return *status;
+    zorb::CheckedOutput output(STDOUT_FILENO);
+    std::ostream out(&output);
+    if (auto status = zorb::runCommandLine(arguments, out, std::cerr, zorb::systemToday(), zorb::kSettingsFileName))
+        return zorb::finishCommand(output, std::cerr, *status);
     if (!zorb::haveTerminal(STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "zorb: the interactive program needs a terminal\n");
         return 2;

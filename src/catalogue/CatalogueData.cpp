@@ -11,6 +11,8 @@
 //
 // The values also decide which monthly pages list a shower, so a few were
 // moved to keep those pages as the program shows them; each says so.
+// Rates the lists do not give were set to 5 where a full page 3 would
+// otherwise hide a shower from every page; those notes say so too.
 #include "catalogue/CatalogueTable.hpp"
 
 namespace zorb {
@@ -40,7 +42,7 @@ const char* const kCatalogueTable = R"table(
  22|155  20   2  302 1402  802 Gamma Leonids                # not in the lists; radiant at Algieba
  23|161 -63   0  702 1702 1202 Centaurids
  24|199 -42   1  202  602  402 Theta Centaurids
- 25|129 -58   0 1112 2112 1612 Epsilon Carinids
+ 25|129 -58   5 1112 2112 1612 Epsilon Carinids               # rate unknown in the lists; 5 moves it to page 2 of December, where page 3 is full
  26|210 -21   1  302  902  602 Pi Hydraeds
  27|160   2   0  701 1701 1201 Sextanids
  28|244  -4   2 2002  503 2502 Delta Ophiuchids             # not in the lists; radiant at delta Oph
@@ -105,27 +107,27 @@ const char* const kCatalogueTable = R"table(
  87|307 -32   0 2804 2805 1905 Omega Capricornids           # start moved from 8 May into April, as for 75
  88|250  32   2 2205  606 3005 Zeta Herculids               # not in the lists; radiant at zeta Her
  89|242 -19   2 2505 1006  206 Nu Scorpiids                 # not in the lists; radiant at nu Sco
- 90| 18  54   0 1005 2706  506 Cassiopeids
+ 90| 18  54   5 1005 2706  506 Cassiopeids                    # rate unknown in the lists; 5 moves it to page 2 of May and June, where page 3 is full
  91|242  43   0  806  806    0 Herculids
  92|227 -28   3  106 1906  806 Librids
  93|268  57   5  406 1606 1006 Xi Draconids                 # not in the lists; radiant at xi Dra
  94|260  -4   0 1806 2806 2306 OPHIUCHIDS
  95| 43  24  30 1405 2406  706 ARIETIDS
- 96| 67  23   0 3105 1006  506 ZETA PERSEIDS
+ 96| 67  23   5 3105 1006  506 ZETA PERSEIDS                  # rate unknown in the lists; 5 moves it to page 2 of May and June, where page 3 is full
  97|320  -2   1 2606 2207 1507 Aquilaeids
  98|280  55   0 1106 2106 1606 LYRIDS
  99|347  11   3  107 2007 1007 Pegasids
 100| 48  58   0  808 1808 1308 Eta Perseids
 101|293  27   0  206 1206  706 Beta Cygnids
 102|247 -22   5 1504 1507 1905 SCORPIO-SAGITTARIDS
-103| 58  38   0 1006  307 2706 54 PERSEIDS
+103| 58  38   5 1006  307 2706 54 PERSEIDS                    # rate unknown in the lists; 5 moves it to page 2 of June and July, where page 3 is full
 104| 82  20   0 2006 3006 2506 BETA TAURIDS
 105|220  66   0  706 1706 1206 Alpha Draconids
-106|193 -19   0 2206  207 2706 Corvids
+106|193 -19   5 2206  207 2706 Corvids                        # rate unknown in the lists; 5 moves it to page 2 of June and July, where page 3 is full
 107|272 -27   0  607 1607 1107 Sagittarids
 108|333  57  10  107 1407  807 Epsilon Cepheids             # not in the lists; radiant at epsilon Cep
-109| 45  41   0 2307 1308  808 ALPHA-BETA PERSEIDS
-110| 93  31   0 2306  307 2806 THETA AURIGIDS
+109| 45  41   5 2307 1308  808 ALPHA-BETA PERSEIDS            # rate unknown in the lists; 5 moves it to page 2 of July and August, where page 3 is full
+110| 93  31   5 2306  307 2806 THETA AURIGIDS                 # rate unknown in the lists; 5 moves it to page 2 of June and July, where page 3 is full
 111|343  50  10  307 1307  807 LACERTIDS                    # rate unknown in the lists; 10 fills July's first page
 112|303  25  10  307 1507  907 24 VULPECULIDS               # not in the lists; radiant at 24 Vul
 113|311 -14   0  707 1707 1207 CAPRICORNIDS
@@ -146,7 +148,7 @@ const char* const kCatalogueTable = R"table(
 128|334  64   0 1507 1907 1707 Cepheids
 129|267 -11   0 1506 2506 2006 Nu Ophiuchids
 130| 42 -31  10 1807 3107 2507 Fornacids                    # not in the lists; radiant at central Fornax
-131|338  21   0  706 1106  906 Gamma Delphinids
+131|338  21   5  706 1106  906 Gamma Delphinids               # rate unknown in the lists; 5 moves it to page 2 of June, where page 3 is full
 132|  2  29  10 2007  308 2807 Alpha Andromedids            # not in the lists; radiant at alpha And
 133|341 -30   5 1507 1008 2807 PISCIS AUSTRALIDS
 134|340 -16  25 1207 2308 3107 DELTA AQUARIDS S
@@ -164,8 +166,8 @@ const char* const kCatalogueTable = R"table(
 146|  4  14   0  608 2008 1308 Gamma Pegasides
 147|359  75   5 1208 1808 1508 Cepheids
 148|286  59   3  308 2808 1708 KAPPA CYGNIDS
-149| 17 -29   0 3105 1006  506 Alpha Sculptorids
-150| 31  42   3 1808 3008 2408 Gamma Andromedids            # not in the lists; radiant at gamma And
+149| 17 -29   5 3105 1006  506 Alpha Sculptorids              # rate unknown in the lists; 5 moves it to page 2 of May and June, where page 3 is full
+150| 31  42   5 1808 3008 2408 Gamma Andromedids              # not in the lists; radiant at gamma And; rate 5 moves it to page 2 of August, where page 3 is full
 151| 91  39  10 2807  511 3108 ALPHA AURIGIDS               # lists: rate 6, 28.08-5.09, max 1.09; widened to Jul-Nov
 152| 72  59   0 1209 1410 2809 Alpha Cameloparids
 153|  1  63   0 2008 1509  309 Beta Cassiopeids
@@ -182,7 +184,7 @@ const char* const kCatalogueTable = R"table(
 164| 77  15   2 1209 2609 1909 11 Orionids                  # not in the lists; radiant at 11 Ori
 165|342  -2   0 1709 2709 2209 Kappa Aquarids
 166| 90  34   0 2408  109 2808 Theta Aurigids
-167| 94  63   0 2708  609  109 Xi Aurigids
+167| 94  63   5 2708  609  109 Xi Aurigids                    # rate unknown in the lists; 5 moves it to page 2 of August and September, where page 3 is full
 168|100  68   2 2009  510 2809 292 Cameloparids             # not in the lists; radiant at northern Camelopardalis
 169| 82 -14   0 1110  911 1610 Mu Leporids
 170|128  44   0 1110 1610 1510 30 Lyncids
@@ -214,26 +216,26 @@ const char* const kCatalogueTable = R"table(
 196| 21  28   1 2410  212  611 ANDROMEDIDS
 197|100 -17   0 1511 1312 2911 Alpha Canis Majorids
 198|152  22  15  611 3011 1711 LEONIDS
-199| 86 -34   0 2211  212 2711 Alpha Columbids
+199| 86 -34   5 2211  212 2711 Alpha Columbids                # rate unknown in the lists; 5 moves it to page 2 of November and December, where page 3 is full
 200|107 -26   2 1211 2811 2011 Delta Canis Majorids         # not in the lists; radiant at delta CMa
 201|156  41   2 1511 3011 2211 Mu Ursa Majorids             # not in the lists; radiant at mu UMa
-202|194  56   2 1811  312 2511 Epsilon Ursa Majorids        # not in the lists; radiant at epsilon UMa
+202|194  56   5 1811  312 2511 Epsilon Ursa Majorids          # not in the lists; radiant at epsilon UMa; rate 5 moves it to page 2 of November and December, where page 3 is full
 203| 39  67   0 2309  810 3009 Gamma Cameloparids
 204|135 -48  15 2411  901 2512 PUPPIDS-VELIDS
 205| 20  58   1 2811 1012  412 Alpha Cassiopeids
 206|  8 -27   0  112  512  212 PHOENICIDS
 207|100   8   3  112 1912  912 Monocerotids
 208|100 -33   0  212 1212  712 Epsilon Canis Majorids
-209|144  -9   0  912 1812 1412 Alpha Hydraeids
-210|261 -25   2  512 1612 1012 Theta Ophiuchids             # not in the lists; radiant at theta Oph
-211|110  22   3  612 1812 1212 Delta Geminids               # not in the lists; radiant at delta Gem
+209|144  -9   5  912 1812 1412 Alpha Hydraeids                # rate unknown in the lists; 5 moves it to page 2 of December, where page 3 is full
+210|261 -25   5  512 1612 1012 Theta Ophiuchids               # not in the lists; radiant at theta Oph; rate 5 moves it to page 2 of December, where page 3 is full
+211|110  22   5  612 1812 1212 Delta Geminids                 # not in the lists; radiant at delta Gem; rate 5 moves it to page 2 of December, where page 3 is full
 212| 86  18   0 1012 1712 1212 Zeta Taurids
 213|112  33  80  712 1612 1312 GEMINIDS
-214| 85  36   0  912 1912 1412 Alpha Aurigids
-215|166 -11   0 3011 1012  512 Epsilon Craterids
-216|155  21   0  912 1912 1412 Leonids
-217| 82  29   2  812 2012 1412 Beta Taurids                 # not in the lists; radiant at beta Tau
-218| 37  66   0 1810 2810 2310 Iota Cassiopeids
+214| 85  36   5  912 1912 1412 Alpha Aurigids                 # rate unknown in the lists; 5 moves it to page 2 of December, where page 3 is full
+215|166 -11   5 3011 1012  512 Epsilon Craterids              # rate unknown in the lists; 5 moves it to page 2 of November and December, where page 3 is full
+216|155  21   5  912 1912 1412 Leonids                        # rate unknown in the lists; 5 moves it to page 2 of December, where page 3 is full
+217| 82  29   5  812 2012 1412 Beta Taurids                   # not in the lists; radiant at beta Tau; rate 5 moves it to page 2 of December, where page 3 is full
+218| 37  66   5 1810 2810 2310 Iota Cassiopeids               # rate unknown in the lists; 5 moves it to page 2 of October, where page 3 is full
 219| 26   9   2 1212 2412 1812 Omicron Piscids              # not in the lists; radiant at omicron Psc
 220|217  76  10 1712 2612 2212 URSIDS
 221|197  30   0  501 1501 1001 37 Coma Berenicids
@@ -242,7 +244,7 @@ const char* const kCatalogueTable = R"table(
 224|130  20   4  101 2401 1701 Delta Cancrids
 225|170  27   0 2412  301 2912 Delta Leonids
 226|138  43   0 1012 2001 1812 38 Lyncids
-227|129 -58   0 1112 2112 1612 Carinids
+227|129 -58   5 1112 2112 1612 Carinids                       # rate unknown in the lists; 5 moves it to page 2 of December, where page 3 is full
 228|188 -68   8 2612  401    0 Alpha Muscids
 229|160 -14  10 2712 2201 1301 Alpha Craterids
 230|186 -11   0 2212  101 2712 Corvids

@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 
+#include "base/VisibleText.hpp"
 #include "plan/PlanModel.hpp"
 #include "plan/PlanOutput.hpp"
 #include "shell/Failure.hpp"
@@ -43,6 +44,9 @@ struct PlanOptions {
     }
 };
 
+// A value from outside, as a message shows it: quoted, control bytes escaped.
+std::string quoted(const std::string& text) { return "'" + visibleText(text) + "'"; }
+
 bool isValueOption(const std::string& name) {
     return std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end();
 }
@@ -59,18 +63,18 @@ PlanOptions parseOptions(const std::vector<std::string>& arguments) {
             options.version = true;
             continue;
         }
-        if (argument.rfind("-", 0) != 0) refuse("zorb: unexpected argument '" + argument + "'", true);
+        if (argument.rfind("-", 0) != 0) refuse("zorb: unexpected argument " + quoted(argument), true);
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        if (!isValueOption(name)) refuse("zorb: unrecognized option '" + argument + "'", true);
+        if (!isValueOption(name)) refuse("zorb: unrecognized option " + quoted(argument), true);
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
         } else if (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0) {
             value = arguments[++i];
         }
-        if (value.empty()) refuse("zorb: option '" + name + "' requires a value");
-        if (options.values.count(name)) refuse("zorb: option '" + name + "' is given twice");
+        if (value.empty()) refuse("zorb: option " + quoted(name) + " requires a value");
+        if (options.values.count(name)) refuse("zorb: option " + quoted(name) + " is given twice");
         options.values[name] = value;
     }
     return options;
@@ -88,7 +92,7 @@ std::string checkedLocator(const std::string& text, const std::string& what) {
     for (char& c : locator)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (locator.size() != 6)
-        refuse("zorb: " + what + " '" + text + "' has " + std::to_string(locator.size()) +
+        refuse("zorb: " + what + " " + quoted(text) + " has " + std::to_string(locator.size()) +
                " characters; a locator has six (" + kLocatorRule + ")");
     for (size_t i = 0; i < 6; ++i) {
         const char c = locator[i];
@@ -97,8 +101,8 @@ std::string checkedLocator(const std::string& text, const std::string& what) {
         if ((i == 2 || i == 3) && !(c >= '0' && c <= '9')) need = "a digit 0 to 9";
         if (i >= 4 && !(c >= 'A' && c <= 'X')) need = "a letter A to X";
         if (need)
-            refuse("zorb: " + what + " '" + text + "': position " + std::to_string(i + 1) + " must be " + need + " (" +
-                   kLocatorRule + ")");
+            refuse("zorb: " + what + " " + quoted(text) + ": position " + std::to_string(i + 1) + " must be " + need +
+                   " (" + kLocatorRule + ")");
     }
     return locator;
 }
@@ -106,9 +110,9 @@ std::string checkedLocator(const std::string& text, const std::string& what) {
 CivilDate checkedIsoDate(const std::string& text) {
     const bool form = text.size() == 10 && text[4] == '-' && text[7] == '-' && allDigits(text.substr(0, 4)) &&
                       allDigits(text.substr(5, 2)) && allDigits(text.substr(8, 2));
-    if (!form) refuse("zorb: date '" + text + "' is not of the form YYYY-MM-DD");
+    if (!form) refuse("zorb: date " + quoted(text) + " is not of the form YYYY-MM-DD");
     const CivilDate date{std::stoi(text.substr(0, 4)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(8, 2))};
-    if (!isValidDate(date)) refuse("zorb: date '" + text + "' does not exist");
+    if (!isValidDate(date)) refuse("zorb: date " + quoted(text) + " does not exist");
     return date;
 }
 
@@ -119,21 +123,36 @@ CivilDate checkedToday(const std::string& text) {
     const CivilDate date = form ? CivilDate{std::stoi(text.substr(6, 4)), std::stoi(text.substr(0, 2)),
                                             std::stoi(text.substr(3, 2))}
                                 : CivilDate{};
-    if (!form || !isValidDate(date)) refuse("zorb: today's date '" + text + "' is not valid; give --date YYYY-MM-DD");
+    if (!form || !isValidDate(date)) refuse("zorb: today's date " + quoted(text) + " is not valid; give --date YYYY-MM-DD");
     return date;
 }
 
+// A whole number as written, with an optional sign and any leading zeros;
+// nullopt for anything else. Values too large for any use come out as
+// kTooLarge, so every caller's range check refuses them.
+constexpr long kTooLarge = 1000000;
+
+std::optional<long> wholeNumber(const std::string& text) {
+    const bool sign = !text.empty() && (text[0] == '-' || text[0] == '+');
+    const std::string digits = text.substr(sign ? 1 : 0);
+    if (!allDigits(digits)) return std::nullopt;
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size());
+    const std::string significant = digits.substr(first);
+    const long magnitude = significant.size() > 6 ? kTooLarge : significant.empty() ? 0 : std::stol(significant);
+    return text[0] == '-' ? -magnitude : magnitude;
+}
+
 int checkedMonth(const std::string& text) {
-    const int month = allDigits(text) && text.size() <= 2 ? std::stoi(text) : 0;
-    if (month < 1 || month > 12) refuse("zorb: month '" + text + "' is outside 1 to 12");
-    return month;
+    const long month = wholeNumber(text).value_or(0);
+    if (month < 1 || month > 12) refuse("zorb: month " + quoted(text) + " is outside 1 to 12");
+    return static_cast<int>(month);
 }
 
 Format checkedFormat(const std::string& text) {
     if (text == "text") return Format::Text;
     if (text == "csv") return Format::Csv;
     if (text == "json") return Format::Json;
-    refuse("zorb: unknown format '" + text + "'; give text, csv or json");
+    refuse("zorb: unknown format " + quoted(text) + "; give text, csv or json");
 }
 
 std::string positionList(const std::vector<int>& positions) {
@@ -153,12 +172,10 @@ std::string lowerCase(std::string text) {
 // A position, or a name: exact first; the case counts for nothing in the
 // catalogue, so a name in another case is taken when it names one shower.
 int resolveShower(const std::string& text, const ShowerCatalogue& catalogue) {
-    const bool signedNumber = text.size() > 1 && (text[0] == '-' || text[0] == '+') && allDigits(text.substr(1));
-    if (allDigits(text) || signedNumber) {
-        const int position = allDigits(text) && text.size() <= 4 ? std::stoi(text) : 0;
-        if (position < 1 || position > kShowerCount)
-            refuse("zorb: shower position " + text + " is outside 1 to " + std::to_string(kShowerCount));
-        return position;
+    if (const std::optional<long> position = wholeNumber(text)) {
+        if (*position < 1 || *position > kShowerCount)
+            refuse("zorb: shower position " + visibleText(text) + " is outside 1 to " + std::to_string(kShowerCount));
+        return static_cast<int>(*position);
     }
     for (bool exact : {true, false}) {
         std::vector<int> found;
@@ -168,10 +185,10 @@ int resolveShower(const std::string& text, const ShowerCatalogue& catalogue) {
         }
         if (found.size() == 1) return found.front();
         if (found.size() > 1)
-            refuse("zorb: the shower name '" + text + "' is at positions " + positionList(found) +
+            refuse("zorb: the shower name " + quoted(text) + " is at positions " + positionList(found) +
                    " of the catalogue; give the position instead");
     }
-    refuse("zorb: no shower named '" + text + "' in the catalogue; give its exact name or its position 1 to " +
+    refuse("zorb: no shower named " + quoted(text) + " in the catalogue; give its exact name or its position 1 to " +
            std::to_string(kShowerCount));
 }
 
@@ -195,10 +212,28 @@ std::string ownLocatorFromSettings(const std::string& settingsFile) {
                                     : "cannot be read (" + failureWords(failure) + ")";
         refuse(std::string("zorb: no own locator: ") + kSettingsFileName + " " + why + "; give --own LOC");
     } catch (const std::exception& e) {
-        refuse(std::string("zorb: no own locator: ") + kSettingsFileName + " cannot be read (" + e.what() +
+        refuse(std::string("zorb: no own locator: ") + kSettingsFileName + " cannot be read (" + visibleText(e.what()) +
                "); give --own LOC");
     }
     return checkedLocator(settings.ownLocator, std::string("own locator in ") + kSettingsFileName);
+}
+
+// The stamps of a plan are ISO 8601 dates, whose years run from 0000 to
+// 9999: a planning date that leads past them is refused.
+void checkYears(const ShowerPlan& s, const CivilDate& planningDate) {
+    std::vector<int> years = {s.date.year};
+    for (const HourRow& row : s.hours) {
+        years.push_back(row.utcDate.year);
+        years.push_back(row.local.date.year);
+    }
+    for (int year : years) {
+        if (year >= 0 && year <= 9999) continue;
+        const bool late = year > 9999;
+        refuse("zorb: date " + isoDate(planningDate) + " is too " + (late ? "late" : "early") +
+               ": the prediction of shower " + std::to_string(s.position) + " (" + s.record.name() +
+               ") would fall in the year " + std::to_string(year) + ", and dates " +
+               (late ? "end with the year 9999" : "begin with the year 0000"));
+    }
 }
 
 int runPlan(const std::vector<std::string>& arguments, std::ostream& out, const std::string& today,
@@ -256,6 +291,7 @@ int runPlan(const std::vector<std::string>& arguments, std::ostream& out, const 
                    ")");
         }
     }
+    for (const ShowerPlan& s : document.showers) checkYears(s, planningDate);
     out << render(document, format);
     return 0;
 }
@@ -282,7 +318,9 @@ std::string usageText() {
            "  --date YYYY-MM-DD  the day you plan on (default: today); each shower is\n"
            "                     predicted for its maximum, or for the end of its activity\n"
            "                     when no maximum is known, in that year or, when its\n"
-           "                     activity ends before that day, the next\n"
+           "                     activity ends before that day, the next; a shower\n"
+           "                     active across the new year with its maximum in the\n"
+           "                     old one, for its first maximum on or after that day\n"
            "  --format F         text (default), csv or json\n"
            "  --help             show this help and exit\n"
            "  --version          show the version and exit\n"
@@ -300,7 +338,9 @@ std::string usageText() {
            "  zorb plan --partner kp20aa --shower PERSEIDS --format json\n"
            "  zorb plan --partner KP20AA --month 8 --format csv > august.csv\n"
            "\n"
-           "Exit status: 0 success; 2 bad usage or bad input (one line on stderr).\n";
+           "Exit status: 0 success; 1 the output could not be written (\"zorb: write\n"
+           "error:\" and the system's words on stderr); 2 bad usage or bad input (one\n"
+           "line on stderr).\n";
 }
 
 std::string versionText() {
@@ -322,7 +362,7 @@ int runPlanCommand(const std::vector<std::string>& arguments, std::ostream& out,
         err << "zorb: the engine failed (" << failureWords(failure) << ")\n";
         return 2;
     } catch (const std::exception& e) {
-        err << "zorb: internal error: " << e.what() << "\n";
+        err << "zorb: internal error: " << visibleText(e.what()) << "\n";
         return 2;
     }
 }
@@ -341,9 +381,9 @@ std::optional<int> runCommandLine(const std::vector<std::string>& arguments, std
     }
     if (first == "plan") return runPlanCommand({arguments.begin() + 1, arguments.end()}, out, err, today, settingsFile);
     if (first.rfind("-", 0) == 0)
-        err << "zorb: unrecognized option '" << first << "'\n";
+        err << "zorb: unrecognized option " << quoted(first) << "\n";
     else
-        err << "zorb: unknown command '" << first << "'\n";
+        err << "zorb: unknown command " << quoted(first) << "\n";
     err << "Try 'zorb --help' for more information.\n";
     return 2;
 }

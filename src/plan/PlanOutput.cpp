@@ -95,7 +95,9 @@ std::string localStamp(const HourRow& row) {
 
 std::string dateBasisWords(const ShowerPlan& s, const CivilDate& today) {
     std::string words = s.fromEndDate ? "the end of activity (no maximum known)" : "the maximum";
-    if (s.nextYear) words += ", next year, as this year's activity ended before " + isoDate(today);
+    if (s.nextYear)
+        words += peaksBeforeNewYear(s.record) ? ", next year, as this year's maximum was before " + isoDate(today)
+                                              : ", next year, as this year's activity ended before " + isoDate(today);
     return words;
 }
 
@@ -151,7 +153,8 @@ void writeMonthText(std::ostringstream& out, const PlanDocument& plan) {
         << " degrees; " << rangeWords(path) << "\n";
     out << "Planned on " << isoDate(plan.today) << ". Each shower is predicted for its maximum, or for the\n"
         << "end of its activity when no maximum is known, in that year, or in the next\n"
-        << "when its activity ended before the planning date.\n";
+        << "when its activity ended before the planning date; a shower active across\n"
+        << "the new year with its maximum in the old one gets its next maximum.\n";
     out << "Hours: the path value for each hour 0 to 24 UTC, \" \" 0, \"░\" 1-24, \"▒\" 25-49, \"▓\" 50-74, "
            "\"█\" 75-100.\n\n";
     out << "Page  No.  " << padRight("Shower", 26) << "  ZHR  Date        Best  Value  "

@@ -110,9 +110,21 @@ PredictionDate choosePredictionDate(const ShowerRecord& shower, const DateText& 
     date.month = static_cast<float>(shower.peakMonth() == 0 ? endMonth : shower.peakMonth());
     const Extended todayKey = static_cast<Extended>(monthOf(today)) * 100 + dayOf(today);
     const Extended endKey = static_cast<Extended>(endMonth) * 100 + endDay;
+    // Past the end's month and day the activity is over for this year,
+    // except where the maximum lies before the new year that the activity
+    // runs into: there only a passed maximum means next year.
+    const Extended peakKey = static_cast<Extended>(shower.peakMonth()) * 100 + shower.peakDay();
+    const Extended lastKey = peaksBeforeNewYear(shower) ? peakKey : endKey;
     const Extended year = yearOf(today);
-    date.year = stored(todayKey > endKey ? year + 1 : year);
+    date.year = stored(todayKey > lastKey ? year + 1 : year);
     return date;
+}
+
+bool peaksBeforeNewYear(const ShowerRecord& shower) {
+    const double startKey = shower.startMonth() * 100 + shower.startDay();
+    const double endKey = shower.endMonth() * 100 + shower.endDay();
+    const double peakKey = shower.peakMonth() * 100 + shower.peakDay();
+    return endKey < startKey && shower.knownPeak() && peakKey > endKey;
 }
 
 Radiant radiantOf(const ShowerRecord& shower, const MathConstants& k) {

@@ -73,6 +73,9 @@ GeoPosition locatorToPosition(std::string_view locator);
 PathGeometry computePathGeometry(const GeoPosition& own, const GeoPosition& partner, const MathConstants& k);
 
 PredictionDate choosePredictionDate(const ShowerRecord& shower, const DateText& today);
+// Active across the new year with the maximum in the old year: predicted
+// for the first maximum on or after the day, not by the end of activity.
+bool peaksBeforeNewYear(const ShowerRecord& shower);
 
 Radiant radiantOf(const ShowerRecord& shower, const MathConstants& k);
 

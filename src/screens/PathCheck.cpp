@@ -18,13 +18,16 @@ constexpr int kBoxLeft = 42;  // a blank before it keeps the box apart from the 
 // A rule of the box; its joints meet the column separators of the shower
 // table below it.
 std::string boxRule(const char* left, const char* joint, const char* right) {
-    return " " + ruledLine(kBoxLeft, 80, left, "─", right, {kAfterDate, kAfterPeak, kTableRight}, joint);
+    std::string line = " ";  // appended: GCC 12 misreads "literal" + string&& at -O3
+    line += ruledLine(kBoxLeft, 80, left, "─", right, {kAfterDate, kAfterPeak, kTableRight}, joint);
+    return line;
 }
 
 void drawWarningBox(Console& console) {
     console.beep();
     writeAt(console, 10, kBoxLeft - 1, boxRule("┌", "┴", "┐"));
-    const std::string side = " " + ruledLine(kBoxLeft, 80, "│", " ", "│");
+    std::string side = " ";
+    side += ruledLine(kBoxLeft, 80, "│", " ", "│");
     for (int row = 11; row <= 19; ++row) writeAt(console, row, kBoxLeft - 1, side);
     writeAt(console, 20, kBoxLeft - 1, boxRule("└", "┬", "┘"));
     console.locate(22, 52);

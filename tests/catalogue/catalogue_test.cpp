@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/Catalogue.hpp"
+#include "catalogue/MonthlyList.hpp"
 
 namespace zorb {
 namespace {
@@ -289,6 +290,28 @@ TEST(MonthlyLists, EveryPageOfEveryMonthListsAShower) {
     for (int month = 1; month <= 12; ++month)
         for (int page = 1; page <= 3; ++page)
             EXPECT_FALSE(listed(month, page).empty()) << "month " << month << " page " << page;
+}
+
+// The records no list page shows among its 16 rows, so no one can pick them.
+std::vector<int> unreachable() {
+    std::vector<bool> shown(kShowerCount + 1, false);
+    for (int month = 1; month <= 12; ++month)
+        for (const MonthlyEntry& entry : monthlyList(builtIn().catalogue, month))
+            if (entry.shown) shown[static_cast<size_t>(entry.position)] = true;
+    std::vector<int> positions;
+    for (int p = 1; p <= kShowerCount; ++p)
+        if (!shown[static_cast<size_t>(p)]) positions.push_back(p);
+    return positions;
+}
+
+TEST(MonthlyLists, EveryQuotedRecordCanBePickedAndFewOthersCannot) {
+    const std::vector<int> out = unreachable();
+    for (int quoted : {1, 11, 15, 49, 73, 84, 86, 91, 92, 116, 117, 128, 140, 147, 153, 175, 192, 204, 213, 226,
+                       228, 229, 232})
+        EXPECT_EQ(std::count(out.begin(), out.end(), quoted), 0) << "record " << quoted << " is on no page";
+    // Active in January alone, past the sixteenth row of its page 3; January's
+    // pages stay as they are, and 224's values all come from the lists.
+    EXPECT_EQ(out, (std::vector<int>{27, 38, 44, 221, 224}));
 }
 
 TEST(ConstantTable, HoldsTheBuiltInNumbers) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "PlanRun.hpp"
+#include "base/VisibleText.hpp"
 #include "support/TempFolder.hpp"
 
 namespace zorb::test {
@@ -107,6 +108,10 @@ TEST(PlanCommandLine, BadInputIsRefusedWithOneLine) {
         {with({"--shower", "1", "--date", "1996-13-01"}), {"does not exist"}},
         {with({"--shower", "1", "--date", "1996-1-3"}), {"'1996-1-3'", "YYYY-MM-DD"}},
         {with({"--shower", "1", "--date", "01-03-1996"}), {"YYYY-MM-DD"}},
+        // Predictions past the last year an ISO 8601 date can hold.
+        {with({"--shower", "1", "--date", "9999-12-31"}), {"9999-12-31", "too late", "shower 1", "10000", "9999"}},
+        {with({"--shower", "213", "--date", "9999-12-17"}), {"too late", "shower 213"}},
+        {with({"--month", "12", "--date", "9999-12-31"}), {"too late", "10000"}},
         // Options and their values.
         {with({"--shower", "1", "--format", "xml"}), {"format 'xml'", "text, csv or json"}},
         {with({"--shower", "1", "--month", "7"}), {"not both"}},
@@ -130,6 +135,80 @@ TEST(PlanCommandLine, BadInputIsRefusedWithOneLine) {
         EXPECT_EQ(lines[0].rfind("zorb: ", 0), 0u) << lines[0];
         for (const std::string& word : c.words) EXPECT_NE(lines[0].find(word), std::string::npos) << shown << "\n" << lines[0] << "\nmisses: " << word;
     }
+}
+
+TEST(PlanCommandLine, LeadingZerosAreANumberLikeAnyOther) {
+    const std::vector<std::string> base = {"plan", "--own", "JO40AB", "--partner", "KP20AA", "--date", "1996-01-01"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> arguments = base;
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return runZorb(arguments);
+    };
+    struct Case {
+        std::vector<std::string> written, plain;
+    };
+    const Case cases[] = {
+        {{"--shower", "00001"}, {"--shower", "1"}},
+        {{"--shower", "0232"}, {"--shower", "232"}},
+        {{"--shower", "+7"}, {"--shower", "7"}},
+        {{"--month", "007"}, {"--month", "7"}},
+    };
+    for (const Case& c : cases) {
+        const PlanRun written = with(c.written), plain = with(c.plain);
+        EXPECT_EQ(written.status, 0) << c.written[1] << ": " << written.err;
+        EXPECT_EQ(written.out, plain.out) << c.written[1];
+    }
+    // Still outside the catalogue however it is written.
+    EXPECT_EQ(with({"--shower", "000"}).status, 2);
+    EXPECT_EQ(with({"--shower", "00233"}).status, 2);
+}
+
+TEST(PlanCommandLine, ControlBytesInValuesAreShownAsEscapes) {
+    // A window title, a screen clear and a clipboard write, smuggled in.
+    const std::string title = "\x1b]0;owned\x07", clear = "\x1b[2J", clipboard = "\x1b]52;c;ZWNobw==\x1b\\";
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"plan", "--own", "JO40AB", "--partner", "KP" + clear, "--shower", "1"}, "'KP\\x1B[2J'"},
+        {{"plan", "--own", "JO40AB", "--partner", "KP20AA", "--shower", title}, "'\\x1B]0;owned\\x07'"},
+        {{"plan", "--own", "JO40AB", "--partner", "KP20AA", "--month", "1\n2"}, "'1\\x0A2'"},
+        {{"plan", "--own", "JO40AB", "--partner", "KP20AA", "--shower", "1", "--date", clear}, "'\\x1B[2J'"},
+        {{"plan", "--own", "JO40AB", "--partner", "KP20AA", "--shower", "1", "--format", clipboard},
+         "'\\x1B]52;c;ZWNobw==\\x1B\\\\'"},
+        {{"plan", "--own", "JO40AB", "--" + title}, "'--\\x1B]0;owned\\x07'"},
+        {{title}, "'\\x1B]0;owned\\x07'"},
+        {{"plan", "--own", "JO40AB", "--partner", "KP20AA", "--shower", "\xC2\x9B" "2J"}, "'\\xC2\\x9B2J'"},
+    };
+    for (const Case& c : cases) {
+        const PlanRun run = runZorb(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.shown), std::string::npos) << run.err;
+        for (char byte : run.err)
+            EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F)) << run.err;
+    }
+}
+
+TEST(VisibleText, ControlsAndBrokenUtf8BecomeEscapesTextStays) {
+    struct Case {
+        std::string bytes, shown;
+    };
+    const Case cases[] = {
+        {"KP20AA Perseids", "KP20AA Perseids"},
+        {"\u2591\u2588 \u00e9 \U0001F320", "\u2591\u2588 \u00e9 \U0001F320"},  // valid UTF-8 passes
+        {"a\tb\r\n", "a\\x09b\\x0D\\x0A"},
+        {std::string("\0x", 2), "\\x00x"},
+        {"\x7f", "\\x7F"},
+        {"back\\slash", "back\\\\slash"},                 // so an escape cannot be faked
+        {"\xC2\x85\xC2\x9B\xC2\xA0", "\\xC2\\x85\\xC2\\x9B\xC2\xA0"},  // C1 in UTF-8; U+00A0 stays
+        {"\x9B" "2J", "\\x9B2J"},                             // a raw 8-bit CSI
+        {"\xC0\xAF", "\\xC0\\xAF"},                         // overlong
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"},              // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},    // past U+10FFFF
+        {"\xE2\x96", "\\xE2\\x96"},                         // cut short
+    };
+    for (const Case& c : cases) EXPECT_EQ(visibleText(c.bytes), c.shown);
 }
 
 class SettingsFolder : public ::testing::Test {
@@ -179,6 +258,15 @@ TEST_F(SettingsFolder, DamagedUserDatIsRefused) {
         EXPECT_NE(run.err.find("USER.DAT"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.word), std::string::npos) << run.err;
     }
+}
+
+TEST_F(SettingsFolder, ControlBytesOfAPlantedUserDatAreShownAsEscapes) {
+    write("DL1ABC\r\n\x1b]0;owned\x07\x1b[2J\r\n12-24-1995\r\n");
+    const PlanRun run = runZorb({"plan", "--partner", "KP20AA", "--shower", "1"}, file_);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.errLines().size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("'\\x1B]0;owned\\x07\\x1B[2J'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
 }
 
 TEST_F(SettingsFolder, UnreadableUserDatIsRefused) {

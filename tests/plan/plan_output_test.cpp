@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -286,6 +287,27 @@ TEST(PlanWorkedPrediction, VariableRateAndNoMaximumAreSaid) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("No infos about the maximum available. The visuable rate is variable."),
               std::string::npos);
+}
+
+TEST(PlanWorkedPrediction, AShowerAcrossTheNewYearIsPlannedForItsComingMaximum) {
+    // 204 is active from 24 November to 9 January with its maximum on 25 December.
+    struct Case {
+        const char* planned;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"2024-12-01", "Prediction date: 2024-12-25, the maximum (planned on 2024-12-01)"},
+        {"2024-12-26",
+         "Prediction date: 2025-12-25, the maximum, next year, as this year's maximum was before 2024-12-26 "
+         "(planned on 2024-12-26)"},
+    };
+    for (const Case& c : cases) {
+        const PlanRun run =
+            runZorb({"plan", "--own", "JO40AB", "--partner", "KP20AA", "--shower", "204", "--date", c.planned});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto lines = run.outLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << run.out;
+    }
 }
 
 TEST(PlanWorkedPrediction, RangeVerdictInWords) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "EngineFixture.hpp"
 #include "shell/Numbers.hpp"
@@ -190,6 +191,43 @@ TEST(PredictionDate, PeakOrEndDateInThisYearOrTheNext) {
         EXPECT_EQ(d.day, c.day) << c.today;
         EXPECT_EQ(d.month, c.month) << c.today;
         EXPECT_EQ(d.year, c.year) << c.today;
+    }
+}
+
+TEST(PredictionDate, AcrossTheNewYearWithAnOldYearMaximumTheNextMaximumCounts) {
+    const ShowerCatalogue& catalogue = engine().tables.catalogue;
+    std::vector<int> nextMaximum;
+    for (int p = 1; p <= kShowerCount; ++p)
+        if (peaksBeforeNewYear(catalogue.at(p))) nextMaximum.push_back(p);
+    EXPECT_EQ(nextMaximum, (std::vector<int>{204, 225, 226, 230}));
+
+    struct Case {
+        int position;
+        const char* today;
+        float day, month, year;
+    };
+    const Case cases[] = {
+        // 204: 24 November to 9 January, maximum 25 December.
+        {204, "06-01-2024", 25, 12, 2024},  // before the activity: this year's
+        {204, "12-01-2024", 25, 12, 2024},  // active, the maximum ahead
+        {204, "12-25-2024", 25, 12, 2024},  // the day of the maximum
+        {204, "12-26-2024", 25, 12, 2025},  // the maximum passed
+        {204, "01-05-2025", 25, 12, 2025},  // still active, next maximum this year
+        {226, "12-19-2024", 18, 12, 2025},
+        {230, "02-01-2024", 27, 12, 2024},
+        // The other rules stay: a maximum in the new year, and no maximum.
+        {229, "12-28-2024", 13, 1, 2025},  // 27 December to 22 January
+        {229, "01-22-2025", 13, 1, 2025},
+        {229, "01-23-2025", 13, 1, 2026},
+        {228, "12-27-2024", 4, 1, 2025},  // no maximum: the end, 4 January
+        {228, "01-04-2025", 4, 1, 2025},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "record " << c.position << " on " << c.today);
+        const PredictionDate d = choosePredictionDate(catalogue.at(c.position), c.today);
+        EXPECT_EQ(d.day, c.day);
+        EXPECT_EQ(d.month, c.month);
+        EXPECT_EQ(d.year, c.year);
     }
 }
 
