@@ -401,9 +401,9 @@ std::optional<int> runForecastCommands(const std::vector<std::string>& arguments
 
 std::string forecastUsage() {
     return "Usage: zorb forecast --partner LOC [--own LOC] [--date YYYY-MM-DD]\n"
-           "                     [--from YYYY-MM-DD --to YYYY-MM-DD [--steps]] [--band MHZ[,MHZ...]]\n"
-           "                     [--height KM] [--step MIN] [--source all|sporadic|CODE[,CODE...]]\n"
-           "                     [--min-elevation DEG] [--format text|csv|json]\n"
+           "         [--from YYYY-MM-DD --to YYYY-MM-DD [--steps]] [--band MHZ[,MHZ...]]\n"
+           "         [--height KM] [--step MIN] [--source all|sporadic|CODE[,CODE...]]\n"
+           "         [--min-elevation DEG] [--format text|csv|json]\n"
            "\n"
            "The physics forecast of meteor scatter for one path: for each step the\n"
            "level in dB, the hot side, where to point, the ping length, the leading\n"
@@ -439,8 +439,8 @@ std::string forecastUsage() {
 
 std::string skedUsage() {
     return "Usage: zorb sked --partner LOC [--own LOC] [--date YYYY-MM-DD] [--band MHZ]\n"
-           "                 [--hours N] [--period SECONDS] [--region 1|2] [--first own|partner]\n"
-           "                 [--partner-tz ZONE] [--format text|csv|json]\n"
+           "         [--hours N] [--period SECONDS] [--region 1|2] [--first own|partner]\n"
+           "         [--partner-tz ZONE] [--format text|csv|json]\n"
            "\n"
            "A sked sheet: the best windows of the night (12:00 local on the date to\n"
            "12:00 the next day, in TZ), with the transmit periods of both stations.\n"

@@ -90,12 +90,16 @@ const char* reasonCode(PoorReason reason) {
 }
 
 std::string reasonKey(PoorReason reason) {
-    std::string key = poorReasonText(reason);
-    if (reason == PoorReason::kRadiantBelowHorizon) key = "radiant below the horizon";
-    if (reason == PoorReason::kRadiantNearZenith) key = "radiant near the zenith";
-    for (char& c : key)
-        if (c == ' ' || c == '-') c = '_';
-    return key;
+    switch (reason) {
+        case PoorReason::kNone: return "";
+        case PoorReason::kRadiantBelowHorizon: return "radiant_below_horizon";
+        case PoorReason::kRadiantNearZenith: return "radiant_near_zenith";
+        case PoorReason::kRadiantAlongPath: return "radiant_along_path";
+        case PoorReason::kBeyondSingleHop: return "beyond_single_hop";
+        case PoorReason::kNoCommonVolume: return "no_common_volume";
+        case PoorReason::kNoActiveSource: return "no_active_source";
+    }
+    return "";
 }
 
 ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCount, const Zone& zone) {

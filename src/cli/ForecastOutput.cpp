@@ -78,9 +78,9 @@ std::string windowText(const Window& w, const BandForecast& band, const Zone&) {
     }
     std::string text = hhmmUtc(w.start) + "-" + dayEnd(end) + " UTC";
     if (!local.empty() && !localEnd.empty()) text += " (" + local + "-" + localEnd + " local)";
-    text += "  " + fixed(*w.levelDb, 1) + " dB  side " + std::string(1, sideLetter(w.side)) + " " +
-            fixed(std::round(w.sideShare * 100), 0) + "%  point " + degrees(w.fromOwn.azimuthDeg) + " el " +
-            fixed(std::round(w.fromOwn.elevationDeg), 0) + "  " + w.leadingSource;
+    text += "  " + fixed(*w.levelDb, 1) + " dB  side " + std::string(1, sideLetter(w.side)) + "  az " +
+            degrees(w.fromOwn.azimuthDeg) + " el " + fixed(std::round(w.fromOwn.elevationDeg), 0) + "  " +
+            w.leadingSource;
     if (w.undecided) text += "  ?";
     return text;
 }

@@ -38,13 +38,19 @@ std::string padRight(const std::string& text, std::size_t width) {
 std::vector<std::string> wrapped(const std::string& text, std::size_t width, const std::string& indent) {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    std::string line, word;
+    // Leading spaces indent the first line.
+    std::string line(text.size() - std::min(text.size(), text.find_first_not_of(' ') == std::string::npos
+                                                             ? text.size()
+                                                             : text.size() - text.find_first_not_of(' ')),
+                     ' ');
+    std::string word;
     while (in >> word) {
-        if (!line.empty() && columns(line) + 1 + columns(word) > width) {
+        const bool fresh = line.find_first_not_of(' ') == std::string::npos;
+        if (!fresh && columns(line) + 1 + columns(word) > width) {
             lines.push_back(line);
-            line.clear();
+            line = indent;
         }
-        line = line.empty() ? (lines.empty() ? "" : indent) + word : line + " " + word;
+        line += (line.find_first_not_of(' ') == std::string::npos ? "" : " ") + word;
     }
     if (!line.empty()) lines.push_back(line);
     return lines;
