@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <sstream>
 
 #include "plan/PlanOutput.hpp"
@@ -86,8 +87,17 @@ std::string renderText(const SkedDocument& s) {
     paragraph(out, "  " + secondName + " transmits " + ordinalsOf(false) + ": " + periodText(s.periodSeconds, false), "    ");
     line(out, "");
     if (s.windows.empty()) {
+        // The night's most frequent reason says why.
+        std::map<PoorReason, int> reasons;
+        for (const StepRow& row : band.steps)
+            if (row.step.poor) ++reasons[row.step.reason];
+        std::string why;
+        int most = 0;
+        for (const auto& [reason, count] : reasons)
+            if (count > most) most = count, why = poorReasonText(reason);
         paragraph(out, "No window tonight: no " + std::to_string(s.hours) +
-                           "-hour window from a full hour has half its steps above poor.", "");
+                           "-hour window from a full hour has half its steps above poor" +
+                           (why.empty() ? "." : " (mostly: " + why + ")."), "");
     } else {
         const std::vector<WindowClocks> clocks = clocksOf(s);
         for (std::size_t i = 0; i < s.windows.size(); ++i) {

@@ -145,6 +145,18 @@ TEST(SkedSheet, WindowsOfTheNightInBothLocalTimesWithinEightyColumns) {
     EXPECT_NE(json.out.find("\"partnerLocal\": [\"2026-12-1"), std::string::npos);
 }
 
+// A path beyond one hop has no window, and the sheet says why.
+TEST(SkedSheet, NoWindowBeyondOneHop) {
+    const ScopedTimeZone zone("UTC0");
+    const CliRun run = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("No window tonight"), std::string::npos);
+    EXPECT_NE(run.out.find("(mostly: path beyond the single-hop limit)"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Sked 1"), std::string::npos);
+    const CliRun csv = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04", "--format", "csv"});
+    EXPECT_EQ(csv.outLines().size(), 1u) << csv.out;
+}
+
 TEST(SkedErrors, EveryBadInputIsOneLineAndStatusTwo) {
     const ScopedTimeZone zone("UTC0");
     const std::vector<std::string> base = {"sked", "--own", "JO53IM", "--partner", "JN11CJ"};
