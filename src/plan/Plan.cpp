@@ -45,7 +45,12 @@ struct PlanOptions {
 };
 
 // A value from outside, as a message shows it: quoted, control bytes escaped.
-std::string quoted(const std::string& text) { return "'" + visibleText(text) + "'"; }
+std::string quoted(const std::string& text) {
+    std::string shown(1, '\'');
+    shown += visibleText(text);
+    shown += '\'';
+    return shown;
+}
 
 bool isValueOption(const std::string& name) {
     return std::find(kValueOptions.begin(), kValueOptions.end(), name) != kValueOptions.end();
@@ -123,7 +128,8 @@ CivilDate checkedToday(const std::string& text) {
     const CivilDate date = form ? CivilDate{std::stoi(text.substr(6, 4)), std::stoi(text.substr(0, 2)),
                                             std::stoi(text.substr(3, 2))}
                                 : CivilDate{};
-    if (!form || !isValidDate(date)) refuse("zorb: today's date " + quoted(text) + " is not valid; give --date YYYY-MM-DD");
+    if (!form || !isValidDate(date))
+        refuse("zorb: today's date " + quoted(text) + " is not valid; give --date YYYY-MM-DD");
     return date;
 }
 

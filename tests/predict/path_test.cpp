@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "EngineFixture.hpp"
+#include "base/CivilDate.hpp"
 #include "shell/Numbers.hpp"
 
 namespace zorb {
@@ -229,6 +231,18 @@ TEST(PredictionDate, AcrossTheNewYearWithAnOldYearMaximumTheNextMaximumCounts) {
         EXPECT_EQ(d.month, c.month);
         EXPECT_EQ(d.year, c.year);
     }
+
+    // On every day of a common and a leap year: the maximum chosen is the
+    // first on or after the day, so never passed and never a year too far.
+    using std::chrono::days;
+    for (int position : nextMaximum)
+        for (auto day = daysOf({2023, 1, 1}); day < daysOf({2025, 1, 1}); day += days{1}) {
+            const std::string today = dateText(civilOf(day));
+            const PredictionDate d = choosePredictionDate(catalogue.at(position), today);
+            const CivilDate chosen{static_cast<int>(d.year), static_cast<int>(d.month), static_cast<int>(d.day)};
+            ASSERT_GE(daysOf(chosen), day) << position << " " << today;
+            ASSERT_LT(daysOf({chosen.year - 1, chosen.month, chosen.day}), day) << position << " " << today;
+        }
 }
 
 TEST(Radiant, RightAscensionInDegreesDeclinationInRadians) {
