@@ -29,7 +29,13 @@ struct UsageError {
 
 [[noreturn]] void refuse(const std::string& message) { throw UsageError{"zorb: " + message}; }
 
-std::string shown(const std::string& text) { return "'" + visibleText(text) + "'"; }
+// Built by appending: GCC 12 at -O3 misreads "x" + std::string&& (-Wrestrict).
+std::string shown(const std::string& text) {
+    std::string out(1, '\'');
+    out += visibleText(text);
+    out += '\'';
+    return out;
+}
 
 struct Options {
     std::map<std::string, std::string> values;

@@ -215,7 +215,11 @@ void writeSpanRows(std::ostringstream& out, const BandForecast& band, const Fore
         } else {
             text += "--     --      none  -       -  -        ";
         }
-        if (squares && undecided) text += " " + std::to_string(undecided) + "h?";
+        if (squares && undecided) {
+            text += ' ';
+            text += std::to_string(undecided);
+            text += "h?";
+        }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         line(out, text);
     }
@@ -505,7 +509,7 @@ std::string renderJson(const ForecastDocument& d) {
             for (std::size_t i = 0; i < days.size(); ++i) {
                 const DaySummary& day = days[i];
                 out << "      {\"date\": \"" << isoDate(day.date) << "\", \"bestUtc\": "
-                    << (day.best ? "\"" + isoUtc(day.best->utc) + "\"" : "null") << ", \"bestLevelDb\": "
+                    << (day.best ? jsonText(isoUtc(day.best->utc)) : "null") << ", \"bestLevelDb\": "
                     << jsonNumber(day.best ? day.best->step.levelDb : std::nullopt, 2) << ", \"hourlyLevelDb\": [";
                 for (int h = 0; h < 24; ++h) out << (h ? ", " : "") << jsonNumber(day.hours[static_cast<std::size_t>(h)], 2);
                 out << "]";
