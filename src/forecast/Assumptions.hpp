@@ -53,6 +53,21 @@ inline constexpr double kTableCircleStepDeg = 2.0;
 inline constexpr int kTableHeightNodes = 3;
 inline constexpr double kTableNormalStepDeg = 0.7;
 
+// Bounds of every table resolution a caller may ask for: coarser steps
+// leave whole hot spots between nodes, finer ones cost minutes and
+// gigabytes for no visible gain. The partial sums of the build (one
+// full table per fixed chunk) must fit this many bytes.
+inline constexpr double kTableMinAngleStepDeg = 0.5;    // azimuth and elevation
+inline constexpr double kTableMaxAngleStepDeg = 10.0;
+inline constexpr double kTableMinGridStepKm = 2.0;
+inline constexpr double kTableMaxGridStepKm = 50.0;
+inline constexpr double kTableMinCircleStepDeg = 0.25;
+inline constexpr double kTableMaxCircleStepDeg = 10.0;
+inline constexpr double kTableMinNormalStepDeg = 0.1;
+inline constexpr double kTableMaxNormalStepDeg = 5.0;
+inline constexpr int kTableMaxHeightNodes = 20;
+inline constexpr double kTableMaxBuildBytes = 256.0 * (1u << 20);
+
 // Mass indices at which the tables are computed; a source's own s is
 // served by interpolation of log(weight) between them (checked against a
 // direct computation). They span the showers' 1 + 2.5 log10 r for r = 1.8

@@ -100,7 +100,8 @@ class PathForecast {
 public:
     // Builds the response tables (the path's and, for 4-character
     // locators, those of the squares' corners). Throws
-    // std::invalid_argument for a bad frequency or layer.
+    // std::invalid_argument for a bad frequency, layer or table
+    // resolution.
     explicit PathForecast(const ForecastSetup& setup);
 
     // The step at t for the selected sources (activeSources).

@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace zorb::forecast {
 
@@ -96,6 +98,28 @@ double nodeSolidAngle(double nodeDeg, double stepDeg, double lowDeg, double high
     return sum * h / 3.0 * kDegToRad;
 }
 
+// Every step finite and within its bounds (a NaN fails every comparison).
+void checkStep(const char* name, double value, double low, double high, const char* unit) {
+    if (!(value >= low && value <= high)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "table resolution: %s must be %g to %g %s, not %g", name, low, high, unit,
+                      value);
+        throw std::invalid_argument(text);
+    }
+}
+
+void checkResolution(const TableResolution& res) {
+    using namespace assumption;
+    checkStep("azimuth step", res.azimuthStepDeg, kTableMinAngleStepDeg, kTableMaxAngleStepDeg, "deg");
+    checkStep("elevation step", res.elevationStepDeg, kTableMinAngleStepDeg, kTableMaxAngleStepDeg, "deg");
+    checkStep("grid step", res.gridStepKm, kTableMinGridStepKm, kTableMaxGridStepKm, "km");
+    checkStep("circle step", res.circleStepDeg, kTableMinCircleStepDeg, kTableMaxCircleStepDeg, "deg");
+    checkStep("normal step", res.normalStepDeg, kTableMinNormalStepDeg, kTableMaxNormalStepDeg, "deg");
+    if (!(res.heightNodes >= 1 && res.heightNodes <= kTableMaxHeightNodes))
+        throw std::invalid_argument("table resolution: height nodes must be 1 to " +
+                                    std::to_string(kTableMaxHeightNodes));
+}
+
 }  // namespace
 
 TableResolution defaultResolution() {
@@ -121,9 +145,7 @@ const float* ResponseTable::node(int azimuthIndex, int elevationIndex, int side)
 
 ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const Radio& radio,
                                    const TableResolution& res, int threads) {
-    if (!(res.azimuthStepDeg > 0.1 && res.elevationStepDeg > 0.1 && res.gridStepKm >= 1.0 &&
-          res.circleStepDeg > 0.05 && res.normalStepDeg > 0.01 && res.heightNodes >= 1 && res.heightNodes <= 20))
-        throw std::invalid_argument("table resolution out of range");
+    checkResolution(res);
     ResponseTable t;
     t.massIndices_.assign(std::begin(assumption::kTableMassIndices), std::end(assumption::kTableMassIndices));
     t.massCount_ = static_cast<int>(t.massIndices_.size());
@@ -142,6 +164,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const std::size_t nodeValues =
         static_cast<std::size_t>(t.azimuthNodes_) * static_cast<std::size_t>(t.elevationNodes_) * 2 *
         static_cast<std::size_t>(t.valuesPerSide_);
+    if (static_cast<double>(nodeValues) * kChunks * sizeof(double) > assumption::kTableMaxBuildBytes)
+        throw std::invalid_argument("table resolution too fine: the table would need more than " +
+                                    std::to_string(static_cast<long long>(assumption::kTableMaxBuildBytes / (1 << 20))) +
+                                    " MB to build");
     t.data_.assign(nodeValues, 0.0f);
 
     const Quadrature heights = gaussHermite(res.heightNodes);

@@ -13,6 +13,9 @@
 
 namespace zorb::forecast {
 
+// Each step must lie within the bounds of Assumptions.hpp (0.5 to 10 deg
+// for the radiant nodes) and the build within its memory limit; build()
+// throws std::invalid_argument otherwise.
 struct TableResolution {
     double azimuthStepDeg;
     double elevationStepDeg;

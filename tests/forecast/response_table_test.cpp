@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 
 namespace zorb::forecast {
 namespace {
@@ -68,6 +70,48 @@ TEST(ResponseTable, BeyondBothHorizonsIsEmpty) {
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(table.at(fromAzimuthElevation(90, 20), 2.0).totalM2(), 0);
     EXPECT_EQ(table.commonVolumePoints(), 0u);
+}
+
+// A resolution out of range is refused before anything is allocated or
+// indexed: steps too coarse once divided by zero, too fine ran out of
+// memory.
+TEST(ResponseTable, RefusesABadResolution) {
+    const Path path = makePath(stationFromLatLon(50, 5), stationFromLatLon(50, 19));
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        void (*spoil)(TableResolution&, double);
+        double value;
+    };
+    const auto az = [](TableResolution& r, double v) { r.azimuthStepDeg = v; };
+    const auto el = [](TableResolution& r, double v) { r.elevationStepDeg = v; };
+    const auto grid = [](TableResolution& r, double v) { r.gridStepKm = v; };
+    const auto circle = [](TableResolution& r, double v) { r.circleStepDeg = v; };
+    const auto normal = [](TableResolution& r, double v) { r.normalStepDeg = v; };
+    const auto nodes = [](TableResolution& r, double v) { r.heightNodes = static_cast<int>(v); };
+    const Case cases[] = {
+        {"azimuth 0", az, 0},          {"azimuth -1", az, -1},       {"azimuth 1000", az, 1000},
+        {"azimuth inf", az, inf},      {"azimuth nan", az, nan},     {"azimuth 0.11", az, 0.11},
+        {"elevation 0", el, 0},        {"elevation 211", el, 211},   {"elevation inf", el, inf},
+        {"elevation nan", el, nan},    {"grid 0", grid, 0},          {"grid -15", grid, -15},
+        {"grid 1e9", grid, 1e9},       {"grid nan", grid, nan},      {"circle 0", circle, 0},
+        {"circle 720", circle, 720},   {"circle inf", circle, inf},  {"normal 0", normal, 0},
+        {"normal nan", normal, nan},   {"normal 90", normal, 90},    {"height nodes 0", nodes, 0},
+        {"height nodes -3", nodes, -3}, {"height nodes 1000", nodes, 1000},
+    };
+    for (const Case& c : cases) {
+        TableResolution r = defaultResolution();
+        c.spoil(r, c.value);
+        EXPECT_THROW(ResponseTable::build(path, layerForFrequency(144), radioForFrequency(144), r),
+                     std::invalid_argument)
+            << c.what;
+    }
+    // Each step allowed on its own, both radiant steps at their finest
+    // together: more memory than the build may take.
+    TableResolution finest = defaultResolution();
+    finest.azimuthStepDeg = finest.elevationStepDeg = 0.5;
+    EXPECT_THROW(ResponseTable::build(path, layerForFrequency(144), radioForFrequency(144), finest),
+                 std::invalid_argument);
 }
 
 // Fixed chunks combined in a fixed order: bit for bit the same table.
