@@ -70,5 +70,20 @@ TEST(ForecastEndToEnd, AFullDiskFailsWithStatusOneAndAGoneReaderEndsQuietly) {
     }
 }
 
+// The JSON of every kind of run is well formed, as a JSON reader takes it.
+TEST(ForecastEndToEnd, EveryJsonReadsBack) {
+    if (capture("command -v python3 >/dev/null 2>&1").second != 0) GTEST_SKIP() << "python3 is not installed";
+    for (const char* arguments :
+         {"forecast --own JO53IM --partner 41.40,2.20 --date 2026-01-04 --source QUA --height 102",
+          "forecast --own JO53 --partner JN11 --date 2026-01-04 --band 50,144 --step 30",
+          "forecast --own JO53 --partner JN11 --from 2026-01-01 --to 2026-01-03 --steps",
+          "forecast --own JO53IM --partner FN20 --step 60", "sked --own JO53IM --partner JN11 --partner-tz CET",
+          "sked --own JO53IM --partner FN20"}) {
+        const auto [out, status] =
+            capture(commandLine(std::string(arguments) + " --format json") + " | python3 -c 'import json,sys; json.load(sys.stdin)'");
+        EXPECT_EQ(status, 0) << arguments << "\n" << out;
+    }
+}
+
 }  // namespace
 }  // namespace zorb::e2e
