@@ -168,11 +168,12 @@ ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCoun
             if (e.corners.empty()) continue;
             bool someNone = !row.step.levelDb, someLevel = row.step.levelDb.has_value();
             std::optional<double> low = row.step.levelDb, high = row.step.levelDb;
-            bool sideDiffers = false;
+            bool sideDiffers = false, poorDiffers = false;
             for (const auto& corner : e.corners) {
                 const ForecastStep c = corner->beyondSingleHop() || corner->table().empty()
                                            ? corner->evaluate(t, {}, Mat3{})
                                            : corner->evaluate(t, sources, rotation);
+                if (c.poor != row.step.poor) poorDiffers = true;
                 if (!c.levelDb) {
                     someNone = true;
                     continue;
@@ -184,7 +185,8 @@ ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCoun
             }
             row.squareLowDb = someNone ? std::nullopt : low;
             row.squareHighDb = high;
-            row.undecided = (someNone && someLevel) || sideDiffers || (low && high && *high - *low > kUndecidedSpreadDb);
+            row.undecided = (someNone && someLevel) || sideDiffers || poorDiffers ||
+                            (low && high && *high - *low > kUndecidedSpreadDb);
         }
     }
     return run;

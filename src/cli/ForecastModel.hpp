@@ -33,9 +33,11 @@ inline constexpr double kBarThresholdsDb[4] = {0.0, 5.0, 10.0, 15.0};
 const char* barGlyph(const std::optional<double>& levelDb);
 
 // A 4-character square leaves the answer open when the corners' levels
-// spread wider than this, when some corner has none and another a level,
+// spread wider than this (a factor of four in the echo count; two squares
+// 200 km apart in length spread a level by about 4 dB all day), when some
+// corner has none and another a level, when some is poor and another not,
 // or when the hot side differs among them.
-inline constexpr double kUndecidedSpreadDb = 3.0;
+inline constexpr double kUndecidedSpreadDb = 6.0;
 
 struct StepRow {
     Seconds utc;

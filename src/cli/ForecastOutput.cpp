@@ -115,8 +115,8 @@ void writeHeader(std::ostringstream& out, const ForecastDocument& d) {
     if (in.own.square || in.partner.square)
         paragraph(out, "A 4-character locator is a square about 110 x 220 km: \"?\" marks each time the "
                        "level spreads over more than " + fixed(kUndecidedSpreadDb, 0) +
-                       " dB or the hot side changes within it, so the answer cannot be decided at that "
-                       "precision" + std::string(d.span ? " (a day's row: \"Nh?\" for N such hours)." : "."));
+                       " dB, turns none or poor, or the hot side changes within it, so the answer cannot be "
+                       "decided at that precision" + std::string(d.span ? " (a day's row: \"Nh?\" for N such hours)." : "."));
 }
 
 void writeLegend(std::ostringstream& out, bool span) {

@@ -233,17 +233,20 @@ TEST(ForecastSquare, FourCharactersThatCannotBeDecidedAreMarked) {
     EXPECT_NE(calm->back(), '?') << *calm;
     EXPECT_NE(text.out.find("cannot be decided"), std::string::npos);
 
+    // Every step whose corners disagree on having a level, or spread it by
+    // more than 6 dB, is marked, and some are.
     const CliRun csv = runCli(with(square, {"--format", "csv"}));
+    int undecided = 0;
     for (const auto& r : csvRecords(csv)) {
-        if (r.at("undecided") != "1") continue;
-        const bool mixed = r.at("square_low_db").empty() != r.at("square_high_db").empty();
+        const bool mixed = r.at("square_low_db").empty() && !r.at("square_high_db").empty();
         const bool wide = !r.at("square_low_db").empty() &&
-                          std::stod(r.at("square_high_db")) - std::stod(r.at("square_low_db")) > 3;
-        // A narrow range is undecided only by the hot side.
-        if (!mixed && !wide) {
-            EXPECT_FALSE(r.at("hot_side").empty());
+                          std::stod(r.at("square_high_db")) - std::stod(r.at("square_low_db")) > 6;
+        if (mixed || wide) {
+            EXPECT_EQ(r.at("undecided"), "1") << r.at("utc");
         }
+        undecided += r.at("undecided") == "1" ? 1 : 0;
     }
+    EXPECT_GT(undecided, 0);
     // Six characters leave nothing open and show no such column.
     const CliRun exact = runCli({"forecast", "--own", "JO53IM", "--partner", "41.40,2.20", "--source", "QUA",
                                  "--height", "102", "--date", "2026-01-04"});
