@@ -69,6 +69,7 @@ std::vector<std::map<std::string, std::string>> csvRecords(const CliRun& run) {
     return records;
 }
 
+const std::string* rowAt(const std::vector<std::string>&& lines, const std::string& start) = delete;
 const std::string* rowAt(const std::vector<std::string>& lines, const std::string& start) {
     for (const std::string& line : lines)
         if (line.rfind(start, 0) == 0) return &line;
@@ -178,7 +179,8 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
     }
     EXPECT_EQ(days, 31);
     // The Geminid maximum is the best day of the month.
-    const std::string* peak = rowAt(run.outLines(), "2026-12-14");
+    const std::vector<std::string> lines = run.outLines();
+    const std::string* peak = rowAt(lines, "2026-12-14");
     ASSERT_NE(peak, nullptr);
     EXPECT_NE(peak->find("GEM"), std::string::npos) << *peak;
 
@@ -225,10 +227,11 @@ TEST(ForecastSquare, FourCharactersThatCannotBeDecidedAreMarked) {
                                              "QUA",      "--height", "102", "--date",   "2026-01-04"};
     const CliRun text = runCli(square);
     ASSERT_EQ(text.status, 0) << text.err;
-    const std::string* edge = rowAt(text.outLines(), "07:00 07:00");
+    const std::vector<std::string> lines = text.outLines();
+    const std::string* edge = rowAt(lines, "07:00 07:00");
     ASSERT_NE(edge, nullptr);
     EXPECT_EQ(edge->back(), '?') << *edge;
-    const std::string* calm = rowAt(text.outLines(), "14:00 14:00");
+    const std::string* calm = rowAt(lines, "14:00 14:00");
     ASSERT_NE(calm, nullptr);
     EXPECT_NE(calm->back(), '?') << *calm;
     EXPECT_NE(text.out.find("cannot be decided"), std::string::npos);

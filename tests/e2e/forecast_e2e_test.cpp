@@ -38,7 +38,8 @@ TEST(ForecastEndToEnd, NothingWrapsOnAnEightyByTwentyFourTerminal) {
                                    "; echo $? > status.txt; sleep 600";
         Pane pane("", script, 24);
         pane.tmux("set -g history-limit 5000");
-        ASSERT_TRUE(pane.waitForExit()) << run.what;
+        // A sanitizer build takes far longer than the plain one.
+        ASSERT_TRUE(pane.waitFor([&] { return !readFile(pane.folder() / "status.txt").empty(); }, 120s)) << run.what;
         EXPECT_EQ(pane.status(), 0) << run.what;
         EXPECT_EQ(pane.tmux("display -p '#{pane_width}x#{pane_height}'"), "80x24\n");
         // The whole history, row by row: each output line is exactly one row.
