@@ -1,6 +1,8 @@
 // The physics forecast's cost: one response table on all cores and on one,
 // one time step with every active source, one day at 10-minute steps with
-// its table, and the memory of the tables of one path and band.
+// its table, the default 4-character case (centre and corner tables, and
+// a step through all of them), and the memory of the tables of one path
+// and band.
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +63,34 @@ void forecastDay(benchmark::State& state) {
     }
 }
 BENCHMARK(forecastDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The default setup for two 4-character locators: the centre table and
+// the corner tables, all cores, and one step through all of them.
+ForecastSetup squares() {
+    ForecastSetup s = hamburgBarcelona(true);
+    s.own = stationFromLocator("JO53");
+    s.partner = stationFromLocator("JN11");
+    return s;
+}
+
+void forecastTablesSquares(benchmark::State& state) {
+    const ForecastSetup s = squares();
+    for (auto _ : state) {
+        PathForecast f(s);
+        benchmark::DoNotOptimize(f);
+    }
+}
+BENCHMARK(forecastTablesSquares)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void forecastStepSquares(benchmark::State& state) {
+    const PathForecast f(squares());
+    const Instant t = instantFromUtc(2026, 12, 14, 2);
+    for (auto _ : state) {
+        ForecastStep step = f.at(t, SourceSelection{});
+        benchmark::DoNotOptimize(step);
+    }
+}
+BENCHMARK(forecastStepSquares)->Unit(benchmark::kMicrosecond);
 
 // Bytes of the tables of one path and band: the path's own, and with the
 // corner tables of two 4-character squares.

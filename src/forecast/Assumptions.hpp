@@ -17,6 +17,24 @@ inline constexpr double kLayerSigmaKm = 6.0;
 inline constexpr double kLayerMinHeightKm = 70.0;
 inline constexpr double kLayerMaxHeightKm = 130.0;
 
+// Layer spread accepted as an explicit override, km (standard deviation):
+// thinner than 0.5 km no grid resolves, wider than 20 km spans the whole
+// meteor zone.
+inline constexpr double kLayerMinSigmaKm = 0.5;
+inline constexpr double kLayerMaxSigmaKm = 20.0;
+
+// Station height, m: from the Dead Sea shore (-430 m) with margin to above
+// the highest summits; minimum antenna elevation, deg: 0 (the horizon) to
+// 60, beyond which no forward-scatter volume is left.
+inline constexpr double kStationMinHeightM = -500.0;
+inline constexpr double kStationMaxHeightM = 9000.0;
+inline constexpr double kStationMinElevationDeg = 0.0;
+inline constexpr double kStationMaxElevationDeg = 60.0;
+
+// Most steps one span may ask for: 100000 steps is 69 days at one minute,
+// 11 years at an hour, which keeps one call's result under about 100 MB.
+inline constexpr double kMaxForecastSteps = 100000;
+
 // The standard station that turns the radio threshold into counts: 400 W,
 // 14 dBi at both ends, -130 dBm at the receiver (the link-budget defaults
 // of YA-MS quoted in the physics notes), sin^2(alpha) = 1 (horizontal
@@ -42,9 +60,12 @@ inline constexpr double kSingleHopLimitKm = 2300.0;
 // split across the path wherever the spheroid normal swings by more than
 // 0.7 deg within one (near the great circle it turns by up to half a
 // degree per km); trail directions every 2 deg around each point's
-// circle; 3 Gauss-Hermite height nodes. Against a direct enumeration of
-// trail lines this agrees within 3 per cent at 50 to 432 MHz, and halving
-// every step changes a level by a few per cent at most (both tested).
+// circle; 3 height nodes (Gauss-Hermite where the whole layer is seen,
+// Gauss-Legendre over the seen tail where it is cut). Tested: against a
+// direct enumeration of trail lines within 5 per cent at 50 and 432 MHz on
+// a 1000 km path (lines 10 km apart) and within 8 per cent at 144 MHz on
+// 2150 km (lines 2 km apart; seen 2-5 per cent); halving every step
+// changes a level by at most 5 per cent on 1000 and 2150 km.
 inline constexpr double kTableAzimuthStepDeg = 2.5;
 inline constexpr double kTableElevationStepDeg = 2.5;
 inline constexpr double kTableLowestElevationDeg = -15.0;
@@ -52,6 +73,18 @@ inline constexpr double kTableGridStepKm = 15.0;
 inline constexpr double kTableCircleStepDeg = 2.0;
 inline constexpr int kTableHeightNodes = 3;
 inline constexpr double kTableNormalStepDeg = 0.7;
+
+// The layer is taken to end this many standard deviations from h0: a
+// ground cell whose lowest commonly seen height lies below h0 - 3 sigma
+// sees the whole Gaussian (Gauss-Hermite nodes), one whose lowest height
+// lies above h0 + 3 sigma sees less than 0.13 per cent of it and is left
+// out; in between, the visible tail is integrated on its own.
+inline constexpr double kTableHeightSpanSigma = 3.0;
+
+// Margin of the layer grid beyond the farthest point a station sees at the
+// layer's top, km: the spheroid and the station's height move that point
+// by a few km from the mean-sphere estimate.
+inline constexpr double kTableGridMarginKm = 50.0;
 
 // Bounds of every table resolution a caller may ask for: coarser steps
 // leave whole hot spots between nodes, finer ones cost minutes and
@@ -67,6 +100,14 @@ inline constexpr double kTableMinNormalStepDeg = 0.1;
 inline constexpr double kTableMaxNormalStepDeg = 5.0;
 inline constexpr int kTableMaxHeightNodes = 20;
 inline constexpr double kTableMaxBuildBytes = 256.0 * (1u << 20);
+
+// The corner tables of 4-character squares only bound the level, so their
+// layer grid is coarser: cell, circle and normal steps of the centre's
+// resolution times this factor (30 km cells, 4 deg around each circle),
+// an eighth of the cost each; on JO53-JN11 the corner levels move by at
+// most 0.15 dB (Dec 3 and 14, every 2 h). The radiant nodes stay those of
+// the centre: 5 deg nodes moved them by up to 11 dB near holes.
+inline constexpr double kCornerResolutionFactor = 2.0;
 
 // Mass indices at which the tables are computed; a source's own s is
 // served by interpolation of log(weight) between them (checked against a
@@ -86,12 +127,18 @@ inline constexpr double kMomentMassIndex = 2.1;
 inline constexpr double kNoneBelowEchoesPerHour = 1e-6;
 inline constexpr double kNoneBelowEfficiencyDb = -40.0;
 
-// A level is poor when the sources give less than a thirtieth (-15 dB) of
-// what the same sources would give with each radiant at the path's best
-// direction: a geometric verdict that holds on every path and band. The
-// published Hamburg-Barcelona case calls 07 and 09 UTC workable; this model
-// puts them 14 and 12 dB below the best placement, so -10 dB would be too
-// strict.
+// A level is poor when it is none or below this floor on the fixed scale,
+// dB against one echo per hour of the standard station: -10 dB is one
+// echo in ten hours, where an hour's sked has about one chance in ten of a
+// single ping. It depends only on the step's own level, never on which
+// other sources are active that day. The published Hamburg-Barcelona
+// Quadrantid hours 07 and 09 UTC, called workable, lie at +1.7 and
+// +4.5 dB; Hamburg-Moscow at 10 UTC, called closed, at -15 dB.
+inline constexpr double kPoorBelowLevelDb = -10.0;
+
+// The earlier rule, rate against the best placement of the same sources;
+// it no longer decides "poor" (that moved with the day's other showers)
+// and is kept only for callers that show efficiencyDb against it.
 inline constexpr double kPoorEfficiencyDb = -15.0;
 
 // Classifying a poor hour by the dominant source's radiant at the
@@ -127,10 +174,23 @@ inline constexpr double kSporadicSpeedExponent = 2.0;
 // Angular size of the sporadic sources: each is a circular Gaussian with
 // this standard deviation, degrees. Radar maps show sources tens of degrees
 // across (the IMO antihelion area is 30 x 15 deg); the widths keep a
-// non-zero diurnal minimum, which a point source would not.
+// non-zero diurnal minimum, which a point source would not. The values 15
+// and 20 are this model's choice within that range, not a published fit.
 inline constexpr double kApexWidthDeg = 15.0;
 inline constexpr double kHelionWidthDeg = 20.0;   // helion and antihelion
 inline constexpr double kToroidalWidthDeg = 20.0;
+
+// The sporadic background keeps the same total through the year: its
+// seasonal change (minimum in February, maximum in July at northern
+// stations) is not modelled, and the antihelion source stays on while the
+// Taurids run.
+inline constexpr bool kSporadicSeasonalVariation = false;
+
+// Note on the Quadrantids: their B values come from NASA MEO, fitted about
+// MEO's own peak at 283.58 deg, but are centred here on IMO's 283.15; for
+// a shower this sharp (B near 1 per degree) the choice of centre moves the
+// modelled rate by a large factor away from the peak (showers-modern
+// README, "Check before you combine these numbers").
 
 // Peak-time uncertainty, degrees of solar longitude: IMO states that many
 // maxima are known to about 1 deg, the daytime radio showers worse.
@@ -169,5 +229,15 @@ inline constexpr double kDefaultDriftDegPerDay = 0.0;
 // 2026/2027 calendars; a fixed year keeps a window from moving with the
 // leap-year cycle (about 0.25 day), well inside the dates' one-day accuracy.
 inline constexpr int kWindowReferenceYear = 2026;
+
+// ---- Time -------------------------------------------------------------
+
+// UT1 - UTC is taken as 0: by the definition of UTC it stays within 0.9 s,
+// which turns the Earth by under 4 arcseconds.
+inline constexpr double kUt1MinusUtcSeconds = 0.0;
+
+// TDB is taken as TT: they differ by under 2 ms, far below any effect on
+// the Sun's longitude at the forecast's resolution.
+inline constexpr double kTdbMinusTtSeconds = 0.0;
 
 }  // namespace zorb::forecast::assumption

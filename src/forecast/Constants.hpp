@@ -12,6 +12,24 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDegToRad = kPi / 180.0;
 constexpr double kRadToDeg = 180.0 / kPi;
 
+// Mean motion of the Sun in longitude, degrees per day: 36000.76983 deg
+// per Julian century of 36525 days (Meeus, Astronomical Algorithms,
+// eq. 25.2). A first guess and step scale, and the table's per-day drift
+// turned into per degree (at most 3.5 per cent off through the year).
+constexpr double kSunMeanMotionDegPerDay = 36000.76983 / 36525.0;  // 0.98564736
+
+// Signed angle d folded into (-180, 180], and into [0, 360), degrees.
+inline double wrap180Deg(double d) {
+    d = std::fmod(d, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
+}
+inline double wrap360Deg(double d) {
+    d = std::fmod(d, 360.0);
+    return d < 0 ? d + 360.0 : d;
+}
+
 // Speed of light in vacuum, m/s (SI, exact).
 constexpr double kSpeedOfLightMPerS = 299792458.0;
 

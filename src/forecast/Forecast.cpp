@@ -55,29 +55,42 @@ Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
 
 struct Totals {
     double rate = 0, low = 0, high = 0;
+    double best = 0, bestLow = 0, bestHigh = 0;  // the same sources at this table's best direction
 };
 
 // Total rates of all sources through one table, at their strength and
-// its bounds.
+// its bounds, and their best placement in the same table (for its none
+// rule).
 Totals totalsThrough(const Path& path, const ResponseTable& table, const std::vector<Source>& sources,
                      const Mat3& rotation) {
     Totals t;
     const Mat3 toFrame = celestialToPathFrame(path, rotation);
     for (const Source& s : sources) {
         double sum = 0;
-        for (const RadiantSample& k : s.samples)
-        {
-            const auto r = table.sumsAt(toFrame * k.directionJ2000, s.massIndex);
-            sum += k.share * (r[0].weightM2 + r[1].weightM2);
-        }
+        for (const RadiantSample& k : s.samples) sum += k.share * table.totalAt(toFrame * k.directionJ2000, s.massIndex);
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
+        const double bestM2 = table.bestTotalM2(s.massIndex);
+        t.best += s.strength * bestM2;
+        t.bestLow += s.strengthLow * bestM2;
+        t.bestHigh += s.strengthHigh * bestM2;
     }
-    t.rate *= fluxScale();
-    t.low *= fluxScale();
-    t.high *= fluxScale();
+    for (double* x : {&t.rate, &t.low, &t.high, &t.best, &t.bestLow, &t.bestHigh}) *x *= fluxScale();
     return t;
+}
+
+// The corner tables bound a level, which a coarser layer grid serves
+// within a few tenths of a dB: the grid, circle and normal steps times
+// kCornerResolutionFactor, held within the allowed range; the radiant
+// nodes stay those of the centre.
+TableResolution cornerResolution(const TableResolution& centre) {
+    const double f = assumption::kCornerResolutionFactor;
+    TableResolution r = centre;
+    r.gridStepKm = std::min(r.gridStepKm * f, assumption::kTableMaxGridStepKm);
+    r.circleStepDeg = std::min(r.circleStepDeg * f, assumption::kTableMaxCircleStepDeg);
+    r.normalStepDeg = std::min(r.normalStepDeg * f, assumption::kTableMaxNormalStepDeg);
+    return r;
 }
 
 PoorReason classify(const Pointing& radiant) {
@@ -144,7 +157,8 @@ PathForecast::PathForecast(const ForecastSetup& setup) {
         Corner corner;
         corner.path = makePath(a, b);
         if (corner.path.distanceKm <= assumption::kSingleHopLimitKm)
-            corner.table = ResponseTable::build(corner.path, layer_, radio_, setup.resolution, setup.threads);
+            corner.table = ResponseTable::build(corner.path, layer_, radio_, cornerResolution(setup.resolution),
+                                                setup.threads);
         corners_.push_back(std::move(corner));
     }
 }
@@ -170,7 +184,8 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
-    double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1;
+    double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1, bestContribution = 0;
+    int strongestPotential = -1;
     for (const Source& s : sources) {
         step.sources.emplace_back();
         SourceContribution& c = step.sources.back();
@@ -213,12 +228,19 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         bestHigh += s.strengthHigh * bestM2;
         if (potential > bestPotential && s.strength > 0) {
             bestPotential = potential;
+            strongestPotential = static_cast<int>(step.sources.size()) - 1;
+        }
+        if (c.echoesPerHour > bestContribution) {
+            bestContribution = c.echoesPerHour;
             step.dominantSource = static_cast<int>(step.sources.size()) - 1;
         }
     }
     const double rate = side[0] + side[1];
     step.echoesPerHour = rate;
     step.levelDb = levelOf(rate, best);
+    // A none step has no contribution to speak of: its leading source is
+    // the one that could give most, whose geometry says why it gives none.
+    if (!step.levelDb || step.dominantSource < 0) step.dominantSource = strongestPotential;
     for (SourceContribution& c : step.sources) c.share = rate > 0 ? c.echoesPerHour / rate : 0;
     for (int i = 0; i < 2; ++i) {
         SideForecast& out = step.sides[static_cast<std::size_t>(i)];
@@ -232,13 +254,13 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     step.hotShare = step.sides[static_cast<std::size_t>(step.hotSide)].share;
     step.headingFromOwn = step.sides[static_cast<std::size_t>(step.hotSide)].fromOwn;
     step.headingFromPartner = step.sides[static_cast<std::size_t>(step.hotSide)].fromPartner;
-    if (rate > 0) step.pingLengthS = (ping[0] + ping[1]) / rate;
+    if (rate > 0 && step.levelDb) step.pingLengthS = (ping[0] + ping[1]) / rate;
 
     if (best > 0 && rate > 0) step.efficiencyDb = 10.0 * std::log10(rate / best);
     if (step.dominantSource < 0) {
         step.poor = true;
         step.reason = PoorReason::kNoActiveSource;
-    } else if (!step.levelDb || !step.efficiencyDb || *step.efficiencyDb < assumption::kPoorEfficiencyDb) {
+    } else if (!step.levelDb || *step.levelDb < assumption::kPoorBelowLevelDb) {
         step.poor = true;
         step.reason = classify(step.sources[static_cast<std::size_t>(step.dominantSource)].radiantInPathFrame);
     }
@@ -250,10 +272,10 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     step.range = step.peakTimeRange;
     for (const Corner& corner : corners_) {
         const Totals c = totalsThrough(corner.path, corner.table, sources, rotation);
-        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate, best));
-        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate, best));
-        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low, bestLow));
-        step.range.highDb = higher(step.range.highDb, levelOf(c.high, bestHigh));
+        step.locatorRange.lowDb = lower(step.locatorRange.lowDb, levelOf(c.rate, c.best));
+        step.locatorRange.highDb = higher(step.locatorRange.highDb, levelOf(c.rate, c.best));
+        step.range.lowDb = lower(step.range.lowDb, levelOf(c.low, c.bestLow));
+        step.range.highDb = higher(step.range.highDb, levelOf(c.high, c.bestHigh));
     }
     return step;
 }
@@ -269,7 +291,7 @@ std::vector<ForecastStep> PathForecast::span(Instant from, Instant to, double st
     const double minutes = minutesBetween(from, to);
     if (!(minutes >= 0)) throw std::invalid_argument("span ends before it starts");
     const double count = std::floor(minutes / stepMinutes + 1e-9) + 1;
-    if (count > 100000) throw std::invalid_argument("more than 100000 steps");
+    if (count > assumption::kMaxForecastSteps) throw std::invalid_argument("more than 100000 steps");
     std::vector<ForecastStep> steps;
     steps.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < static_cast<int>(count); ++i) steps.push_back(at(addMinutes(from, i * stepMinutes), selection));

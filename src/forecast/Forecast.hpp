@@ -1,5 +1,32 @@
 // The forecast of one path and band, step by step: every active source's
 // radiant samples through the path's response table.
+//
+// Simplifications (what the model leaves out, so that nobody reads more
+// into a figure than it holds):
+//  - Antennas are isotropic: the standard station's 14 dBi hold in every
+//    direction, no pattern, no ground reflection.
+//  - Polarisation: sin^2 alpha = 1 everywhere; no Faraday rotation.
+//  - One Gaussian layer in height for all meteor speeds: the showers'
+//    V_inf (vInfKmS) is not used for heights, though fast showers ablate
+//    higher, where the initial-radius loss weakens VHF echoes more.
+//  - Radiants are geocentric: no zenith attraction (2-3 deg for slow
+//    showers such as the Geminids low in the sky) and no diurnal
+//    aberration.
+//  - Underdense echoes only: no overdense trails, no head echoes.
+//  - No winds (no trail drift or Doppler), no refraction of the rays.
+//  - A single hop, up to 2300 km; longer paths give none.
+//  - No seasonal change of the sporadic background (its minimum in
+//    February and maximum in July are not modelled).
+//  - Time: UT1 = UTC (under 0.9 s), TDB = TT (under 2 ms).
+//  - The flux from a ZHR rests on a visual collecting area of 37200 km^2
+//    that is quoted, not verified; it sets the absolute rate only.
+//  - Ping lengths follow the diffusion law at each band's own layer height:
+//    432 against 144 MHz gives a ratio of 0.57 (0.073 s against 0.127 s,
+//    sporadic, 1000 km), not the published 1/9 (SM6FHZ), which holds at
+//    equal height; the 432 MHz layer lies 8 km lower, where diffusion is
+//    slower, and the diffusion law itself is not verified at VHF.
+// The assumptions behind the numbers, each with its reason, are in
+// Assumptions.hpp.
 #pragma once
 
 #include "forecast/Radio.hpp"
@@ -58,6 +85,8 @@ struct SourceContribution {
     Pointing radiantInPathFrame;  // azimuth from the path's axis (clockwise), elevation at the midpoint
 };
 
+// A side with share 0 (nothing reflects there) holds zeros for its
+// pointing and ping length: not real values, not to be shown.
 struct SideForecast {
     double share = 0;            // of the step's total, 0..1
     Pointing fromOwn, fromPartner;  // where to point for this side
@@ -73,27 +102,42 @@ struct SideForecast {
  * reference for every path, band and night. nullopt ("none") where nothing
  * reflects (below 1e-6 per hour, or 40 dB below the best placement of the
  * same sources), never minus infinity.
- * poor: the level is none, or the sources give less than a thirtieth (-15 dB) of what
- * they would give with each radiant at the path's best direction; reason
- * says why (kNone when the level is not poor).
+ * poor: the level is none or below kPoorBelowLevelDb (-10 dB, one echo in
+ * ten hours of the standard station); it depends on the step's level only.
+ * reason says why from the geometry of the dominant source (kNone when the
+ * level is not poor).
+ * dominantSource: the source with the most echoes per hour at the step;
+ * on a step whose level is none, the source with the largest potential
+ * (its rate with the radiant at the path's best direction), from whose
+ * geometry the reason is worked out.
  */
 struct ForecastStep {
     Instant time;
     std::optional<double> levelDb;
     double echoesPerHour = 0;
-    std::optional<double> efficiencyDb;  // rate against the best placement, <= 0
+    std::optional<double> efficiencyDb;  // rate against the best placement of the same sources, <= 0; not used for poor
     std::vector<SourceContribution> sources;  // in the order of activeSources
-    int dominantSource = -1;                  // index into sources, -1 if none
+    int dominantSource = -1;                  // index into sources (see above), -1 if none
+    // On a step whose level is none, hotSide, hotShare, sides and the
+    // headings are no real values (what crumbs of rate there are, or A and
+    // zeros) and are not to be shown: test levelDb first, or read them
+    // through hot() below. pingLengthS is nullopt there.
     Side hotSide = kSideA;
     double hotShare = 0;
     std::array<SideForecast, 2> sides;  // A (left seen from the own station), B
     Pointing headingFromOwn, headingFromPartner;  // the hot side's
-    std::optional<double> pingLengthS;
+    std::optional<double> pingLengthS;  // nullopt where the level is none
     bool poor = false;
     PoorReason reason = PoorReason::kNone;
     LevelRange peakTimeRange;  // every shower at strengthLow .. strengthHigh
     LevelRange locatorRange;   // over the 4-character squares' corners; level itself otherwise
     LevelRange range;          // both together
+
+    // The hot side's forecast, nullopt where the level is none.
+    std::optional<SideForecast> hot() const {
+        if (!levelDb) return std::nullopt;
+        return sides[static_cast<std::size_t>(hotSide)];
+    }
 };
 
 class PathForecast {

@@ -29,7 +29,7 @@ Layer layerAtHeight(double heightKm, double sigmaKm) {
     if (!std::isfinite(heightKm) || heightKm < assumption::kLayerMinHeightKm ||
         heightKm > assumption::kLayerMaxHeightKm)
         throw std::invalid_argument("layer height outside 70 to 130 km");
-    if (!std::isfinite(sigmaKm) || sigmaKm < 0.5 || sigmaKm > 20.0)
+    if (!std::isfinite(sigmaKm) || sigmaKm < assumption::kLayerMinSigmaKm || sigmaKm > assumption::kLayerMaxSigmaKm)
         throw std::invalid_argument("layer spread outside 0.5 to 20 km");
     return {heightKm, sigmaKm};
 }

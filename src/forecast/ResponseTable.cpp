@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -71,6 +72,66 @@ Quadrature gaussHermite(int n) {
         q.w[static_cast<std::size_t>(i)] /= std::sqrt(kPi);
     }
     return q;
+}
+
+// Gauss-Legendre nodes and weights on (-1, 1) (Numerical Recipes, gauleg).
+Quadrature gaussLegendre(int n) {
+    Quadrature q;
+    q.x.assign(static_cast<std::size_t>(n), 0.0);
+    q.w.assign(static_cast<std::size_t>(n), 0.0);
+    for (int i = 0; i < (n + 1) / 2; ++i) {
+        double z = std::cos(kPi * (i + 0.75) / (n + 0.5)), pp = 1;
+        for (int iteration = 0; iteration < 100; ++iteration) {
+            double p1 = 1, p2 = 0;
+            for (int j = 0; j < n; ++j) {
+                const double p3 = p2;
+                p2 = p1;
+                p1 = ((2.0 * j + 1) * z * p2 - j * p3) / (j + 1);
+            }
+            pp = n * (z * p1 - p2) / (z * z - 1);
+            const double z1 = z;
+            z = z1 - p1 / pp;
+            if (std::abs(z - z1) <= 1e-15) break;
+        }
+        q.x[static_cast<std::size_t>(i)] = -z;
+        q.x[static_cast<std::size_t>(n - 1 - i)] = z;
+        q.w[static_cast<std::size_t>(i)] = q.w[static_cast<std::size_t>(n - 1 - i)] = 2.0 / ((1 - z * z) * pp * pp);
+    }
+    return q;
+}
+
+// Upper tail of the standard normal, P(Z > z).
+double upperTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
+
+// Its inverse: the z with P(Z > z) = q, 0 < q < 1 (Acklam's rational
+// approximation, then one Halley step on erfc).
+double upperTailInverse(double q) {
+    static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
+                                   1.383577518672690e+02, -3.066479806614716e+01, 2.506628277459239e+00};
+    static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                                   6.680131188771972e+01, -1.328068155288572e+01};
+    static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                                   -2.549732539343734e+00, 4.374664141464968e+00, 2.938163982698783e+00};
+    static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                                   3.754408661907416e+00};
+    const double p = 1.0 - q;  // lower tail
+    double x = 0;
+    if (p < 0.02425) {
+        const double t = std::sqrt(-2 * std::log(p));
+        x = (((((c[0] * t + c[1]) * t + c[2]) * t + c[3]) * t + c[4]) * t + c[5]) /
+            ((((d[0] * t + d[1]) * t + d[2]) * t + d[3]) * t + 1);
+    } else if (q < 0.02425) {
+        const double t = std::sqrt(-2 * std::log(q));
+        x = -(((((c[0] * t + c[1]) * t + c[2]) * t + c[3]) * t + c[4]) * t + c[5]) /
+            ((((d[0] * t + d[1]) * t + d[2]) * t + d[3]) * t + 1);
+    } else {
+        const double t = p - 0.5, r = t * t;
+        x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * t /
+            (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
+    }
+    const double e = upperTail(x) - q;
+    const double u = -e * std::sqrt(2 * kPi) * std::exp(x * x / 2);
+    return x - u / (1 + x * u / 2);
 }
 
 // Ground distance at which a point at heightKm sets below elevation
@@ -173,14 +234,19 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const Quadrature heights = gaussHermite(res.heightNodes);
     std::vector<double> heightKm(heights.x.size()), heightWeightM(heights.x.size());
     const double layerWidthM = layer.sigmaKm * 1000.0 * std::sqrt(2.0 * kPi);
-    double topKm = 0;
     for (std::size_t k = 0; k < heights.x.size(); ++k) {
         heightKm[k] = layer.heightKm + heights.x[k] * layer.sigmaKm;
         heightWeightM[k] = layerWidthM * heights.w[k];
-        topKm = std::max(topKm, heightKm[k]);
     }
+    // Where the stations see only the top of the layer, the visible part
+    // of the Gaussian is integrated on its own: Gauss-Legendre nodes in its
+    // tail probability, which erfc gives exactly.
+    const Quadrature cut = gaussLegendre(res.heightNodes);
+    const double span = assumption::kTableHeightSpanSigma;
+    const double topKm = layer.heightKm + span * layer.sigmaKm;
+    const double lowKm = layer.heightKm - span * layer.sigmaKm;
     const double minElevation = std::min(path.own.minElevationDeg, path.partner.minElevationDeg);
-    const double rangeM = visibleGroundRangeM(topKm, minElevation) + 50e3;
+    const double rangeM = visibleGroundRangeM(topKm, minElevation) + assumption::kTableGridMarginKm * 1000.0;
     const double halfPathM = path.distanceKm * 500.0;
     if (rangeM <= halfPathM) return t;  // beyond both horizons
 
@@ -227,7 +293,28 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const double azimuthStep = t.azimuthStepDeg_, elevationStep = t.elevationStepDeg_;
     const double lowest = t.lowestElevationDeg_;
     const int massCount = t.massCount_, momentIndex = t.momentIndex_;
-    const int midHeight = static_cast<int>(heights.x.size() / 2);
+    const std::size_t maxNodes = std::max(heights.x.size(), cut.x.size());
+    const double tanMinOwn = std::tan(path.own.minElevationDeg * kDegToRad);
+    const double tanMinPartner = std::tan(path.partner.minElevationDeg * kDegToRad);
+    // The lowest height both stations see above a ground point, in layer
+    // sigmas from h0: tan(elevation) is linear in height to a part in 1e5
+    // over the layer, so two exact elevations per station fix it.
+    const auto lowestSeenSigma = [&](double lat, double lon) {
+        const Vec3 low = ecefOf(lat, lon, lowKm * 1000.0), high = ecefOf(lat, lon, topKm * 1000.0);
+        double z = -std::numeric_limits<double>::infinity();
+        const Station* stations[2] = {&path.own, &path.partner};
+        const double tanMin[2] = {tanMinOwn, tanMinPartner};
+        for (int i = 0; i < 2; ++i) {
+            const double e1 = pointingTo(*stations[i], low).elevationDeg;
+            const double e2 = pointingTo(*stations[i], high).elevationDeg;
+            if (e1 >= stations[i]->minElevationDeg) continue;  // the whole layer in view
+            const double t1 = std::tan(e1 * kDegToRad), t2 = std::tan(std::min(e2, 89.0) * kDegToRad);
+            if (!(t2 > t1)) return std::numeric_limits<double>::infinity();
+            const double h = lowKm + (tanMin[i] - t1) / (t2 - t1) * (topKm - lowKm);
+            z = std::max(z, (h - layer.heightKm) / layer.sigmaKm);
+        }
+        return z;
+    };
 
     std::vector<std::vector<double>> partial(kChunks);
     std::vector<std::size_t> commonPoints(kChunks, 0);
@@ -238,6 +325,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
         acc.assign(nodeValues, 0.0);
         std::vector<double> base(static_cast<std::size_t>(massCount)), value(static_cast<std::size_t>(valuesPerSide));
+        std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
             // Spheroid normal at the mean height of a grid position (u, v).
@@ -270,13 +358,28 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 if (!(rk > 0 && std::isfinite(rk))) continue;
                 const double la = lat * kDegToRad, lo = lon * kDegToRad;
                 const Vec3 up{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
-                for (std::size_t k = 0; k < heightKm.size(); ++k) {
-                    const Vec3 p = ecefOf(lat, lon, heightKm[k] * 1000.0);
+                const double zSeen = lowestSeenSigma(lat, lon);
+                if (!(zSeen < span)) continue;  // less than 0.13 % of the layer in view
+                if (zSeen <= 0) ++commonPoints[static_cast<std::size_t>(chunk)];
+                std::size_t nodes = 0;
+                if (zSeen <= -span) {
+                    for (std::size_t k = 0; k < heightKm.size(); ++k) {
+                        nodeKm[k] = heightKm[k];
+                        nodeWeightM[k] = heightWeightM[k];
+                    }
+                    nodes = heightKm.size();
+                } else {
+                    const double tail = upperTail(zSeen);
+                    for (std::size_t k = 0; k < cut.x.size(); ++k) {
+                        const double q = tail * (1.0 + cut.x[k]) / 2.0;
+                        nodeKm[k] = layer.heightKm + upperTailInverse(q) * layer.sigmaKm;
+                        nodeWeightM[k] = layerWidthM * tail * cut.w[k] / 2.0;
+                    }
+                    nodes = cut.x.size();
+                }
+                for (std::size_t k = 0; k < nodes; ++k) {
+                    const Vec3 p = ecefOf(lat, lon, nodeKm[k] * 1000.0);
                     const Pointing own = pointingTo(path.own, p), partner = pointingTo(path.partner, p);
-                    if (own.elevationDeg < path.own.minElevationDeg ||
-                        partner.elevationDeg < path.partner.minElevationDeg)
-                        continue;
-                    if (static_cast<int>(k) == midHeight) ++commonPoints[static_cast<std::size_t>(chunk)];
                     const Vec3 a = path.own.ecefM - p, b = path.partner.ecefM - p;
                     const double r1 = norm(a), r2 = norm(b);
                     const Vec3 eT = a * (1.0 / r1), eR = b * (1.0 / r2);
@@ -309,15 +412,15 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     const double pl1 = dot(u1, plane), pl2 = dot(u2, plane);
 
                     const double area = stepM * stepM / parts * rk *
-                                        std::pow(1.0 + heightKm[k] * 1000.0 / constant::kMeanEarthRadiusM, 2);
-                    const double a1 = initialRadiusLoss(radio, heightKm[k], cosPhi);
+                                        std::pow(1.0 + nodeKm[k] * 1000.0 / constant::kMeanEarthRadiusM, 2);
+                    const double a1 = initialRadiusLoss(radio, nodeKm[k], cosPhi);
                     const double logG0 = std::log(lambda * lambda * lambda * a1 / (r1 * r2 * (r1 + r2))) - logReference;
                     // Jacobian without its obliquity factor, per metre.
                     const double jacobian = (r1 + r2) / (2.0 * cosPhi * r1 * r2);
-                    const double scale = area * heightWeightM[k] * circleStepRad * jacobian;
+                    const double scale = area * nodeWeightM[k] * circleStepRad * jacobian;
                     for (int m = 0; m < massCount; ++m)
                         base[static_cast<std::size_t>(m)] = scale * std::exp(exponent[static_cast<std::size_t>(m)] * logG0);
-                    const double tau = decayTimeS(radio, heightKm[k], cosPhi);
+                    const double tau = decayTimeS(radio, nodeKm[k], cosPhi);
                     const double moments[kMoments] = {std::cos(own.azimuthDeg * kDegToRad),
                                                       std::sin(own.azimuthDeg * kDegToRad),
                                                       own.elevationDeg,
@@ -451,6 +554,43 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
     return r;
 }
 
+double ResponseTable::totalAt(const Vec3& d, double massIndex) const {
+    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return 0;
+    const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
+    if (el < lowestElevationDeg_) return 0;
+    double az = std::atan2(-d.y, d.x) * kRadToDeg;
+    if (az < 0) az += 360.0;
+    const double fa = az / azimuthStepDeg_;
+    int i0 = static_cast<int>(fa);
+    const double ta = fa - i0;
+    i0 %= azimuthNodes_;
+    const int i1 = (i0 + 1) % azimuthNodes_;
+    const double fe = (el - lowestElevationDeg_) / elevationStepDeg_;
+    const int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
+    const double te = std::clamp(fe - j0, 0.0, 1.0);
+    const double cw[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
+    int m0 = 0;
+    while (m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(m0 + 1)]) ++m0;
+    const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
+    const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+    double total = 0;
+    for (int side = 0; side < 2; ++side) {
+        const float* cells[4] = {node(i0, j0, side), node(i1, j0, side), node(i0, j0 + 1, side),
+                                 node(i1, j0 + 1, side)};
+        double w0 = 0, w1 = 0, wm = 0;
+        for (int c = 0; c < 4; ++c) {
+            w0 += cw[c] * cells[c][m0];
+            w1 += cw[c] * cells[c][m0 + 1];
+            wm += cw[c] * cells[c][momentIndex_];
+        }
+        double w = 0;
+        if (w0 > 0 && w1 > 0) w = std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
+        else w = std::max(0.0, (1 - std::clamp(ts, 0.0, 1.0)) * w0 + std::clamp(ts, 0.0, 1.0) * w1);
+        if (wm > 0 && w > 0) total += w;
+    }
+    return total;
+}
+
 Response ResponseTable::at(const Vec3& d, double massIndex) const {
     Response r;
     const std::array<SideSums, 2> sums = sumsAt(d, massIndex);
@@ -486,14 +626,18 @@ std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, con
     const Vec3 a = unit(cross(s, helper)), b = cross(s, a);
     const Vec3 origin = ecefOf(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, layer.heightKm * 1000.0);
     const double d = lineStepKm * 1000.0;
-    const int n = static_cast<int>(std::ceil(1500e3 / d));
+    // Lines out to 1500 km from the midpoint each way reach past the farthest
+    // point both stations of a single hop see; heights outside 0 to 200 km
+    // lie far beyond the layer's Gaussian.
+    constexpr double kHalfWidthM = 1500e3, kHighestKm = 200.0;
+    const int n = static_cast<int>(std::ceil(kHalfWidthM / d));
     for (int i = -n; i <= n; ++i) {
         for (int j = -n; j <= n; ++j) {
             const auto p = specularPoint(path.own.ecefM, path.partner.ecefM, origin + a * (i * d) + b * (j * d), s);
             if (!p) continue;
             Vec3 up;
             const double hKm = heightAboveEllipsoidM(*p, &up) / 1000.0;
-            if (hKm < 0 || hKm > 200) continue;
+            if (hKm < 0 || hKm > kHighestKm) continue;
             if (dot(s, up) <= 0) continue;
             if (pointingTo(path.own, *p).elevationDeg < path.own.minElevationDeg ||
                 pointingTo(path.partner, *p).elevationDeg < path.partner.minElevationDeg)

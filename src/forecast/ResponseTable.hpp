@@ -66,9 +66,9 @@ struct Response {
  * Notes:
  *  1. Built with the loop turned around: each point P of the layer (a grid
  *     over the region both stations see above their minimum elevation, a
- *     few Gauss-Hermite height nodes of the layer's Gaussian) reflects
- *     every trail direction on the great circle normal to the spheroid
- *     normal n(P). The counting identity rate = Phi Int dV delta(s.n)
+ *     few height nodes of the part of the layer's Gaussian that both see)
+ *     reflects every trail direction on the great circle normal to the
+ *     spheroid normal n(P). The counting identity rate = Phi Int dV delta(s.n)
  *     |s . grad(s.n)| w, averaged over directions, becomes a sum over P and
  *     the circle's angle psi, deposited on the direction nodes with linear
  *     (cloud-in-cell) weights and divided by each node's solid angle.
@@ -88,6 +88,9 @@ public:
     // for trails of mass index s.
     Response at(const Vec3& directionFrame, double massIndex) const;
     std::array<SideSums, 2> sumsAt(const Vec3& directionFrame, double massIndex) const;
+    // The total weight of both sides alone (no means), the same value as
+    // sumsAt's: for levels that need no pointing.
+    double totalAt(const Vec3& directionFrame, double massIndex) const;
 
     // Largest total weight over all directions, for the mass index s (the
     // nodes' maxima at the table's mass indices, interpolated).

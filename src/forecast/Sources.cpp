@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "forecast/Assumptions.hpp"
+#include "forecast/Constants.hpp"
 
 namespace zorb::forecast {
 
@@ -18,10 +19,9 @@ namespace {
 
 namespace as = assumption;
 
-// Mean rate of the Sun in longitude, deg per day, for turning the table's
-// per-day drift into per-degree (showers-modern README: "How to apply the
-// numbers"; at most 3.5 % off through the year).
-constexpr double kSunRateDegPerDay = 0.9856;
+// The table's per-day drift turned into per degree (showers-modern
+// README: "How to apply the numbers").
+constexpr double kSunRateDegPerDay = constant::kSunMeanMotionDegPerDay;
 
 // Speed against which the sporadic speed weighting is taken, km/s (the
 // helion and antihelion sources', so their flux weights stand as given).
@@ -127,18 +127,8 @@ std::vector<RadiantSample> sporadicSamples(const SporadicSource& s, double sunLo
     return out;
 }
 
-// Signed a - b of two angles, degrees in (-180, 180].
-double wrap180(double d) {
-    d = std::fmod(d, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d <= -180.0) d += 360.0;
-    return d;
-}
-
-double wrap360(double d) {
-    d = std::fmod(d, 360.0);
-    return d < 0 ? d + 360.0 : d;
-}
+using constant::wrap180Deg;
+using constant::wrap360Deg;
 
 // Activity window of a shower in solar longitude: start of its first day,
 // end of its last (the table's dates in the reference year).
@@ -150,7 +140,7 @@ Window windowOf(const ShowerEntry& e) {
     const double start = solarLongitudeJ2000Deg(instantFromUtc(y, e.startMonth, e.startDay));
     const double end =
         solarLongitudeJ2000Deg(addMinutes(instantFromUtc(y, e.endMonth, e.endDay), 1440.0));
-    return {start, wrap360(end - start)};
+    return {start, wrap360Deg(end - start)};
 }
 
 const std::vector<Window>& windows() {
@@ -194,14 +184,16 @@ double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : 
  *     activity window; strengthLow/High span the maximum shifted by the
  *     peak-time uncertainty either way.
  *  3. Radiant at lambda from the table's per-day drift over
- *     (lambda - lambda_max) / 0.9856 days; one sample (the radiant spread
+ *     (lambda - lambda_max) / kSunMeanMotionDegPerDay days; one sample (the radiant spread
  *     of a shower is below the table's whole-degree resolution).
- *  4. The sporadic background keeps the same total through the year (its
- *     seasonal change, minimum February and maximum July, is not modelled),
- *     and the antihelion source stays on while the Taurids run.
+ *  4. The sporadic background keeps the same total through the year and
+ *     the antihelion source stays on while the Taurids run
+ *     (assumption::kSporadicSeasonalVariation).
  * References: showers-modern README ("How to apply the numbers");
  *     Jenniskens 1994, A&A 287:990 (profile); Fentzke & Janches 2006.
  */
+static_assert(!as::kSporadicSeasonalVariation, "the sporadic sources below keep one total through the year");
+
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     std::vector<Source> out;
     const double sunDeg = solarLongitudeJ2000Deg(t);
@@ -244,8 +236,8 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
             src.strength = src.strengthLow = src.strengthHigh = zhr;
         } else {
             const Window& w = windows()[i];
-            if (wrap360(sunDeg - w.startDeg) > w.lengthDeg) continue;
-            dLambda = wrap180(sunDeg - e.lambdaMaxDeg);
+            if (wrap360Deg(sunDeg - w.startDeg) > w.lengthDeg) continue;
+            dLambda = wrap180Deg(sunDeg - e.lambdaMaxDeg);
             const double u =
                 e.radioOnly ? as::kPeakUncertaintyRadioOnlyDeg : as::kPeakUncertaintyDeg;
             src.strength = profile(zhr, bPlus, bMinus, dLambda);
@@ -263,7 +255,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         const double ra = e.raDeg + orDefault(e.raDriftDegPerDay, as::kDefaultDriftDegPerDay) * days;
         const double dec = std::clamp(
             e.decDeg + orDefault(e.decDriftDegPerDay, as::kDefaultDriftDegPerDay) * days, -90.0, 90.0);
-        src.samples.push_back({directionFromRaDec(wrap360(ra), dec), 1.0});
+        src.samples.push_back({directionFromRaDec(wrap360Deg(ra), dec), 1.0});
         out.push_back(std::move(src));
     }
     return out;

@@ -52,7 +52,7 @@ struct ShowerEntry {
     double lambdaMaxDeg;   // J2000; NaN where the table has none (ANT)
     double raDeg, decDeg;  // radiant at the maximum, J2000
     double raDriftDegPerDay, decDriftDegPerDay;
-    double vInfKmS;
+    double vInfKmS;  // not used for heights: one layer for all speeds (Forecast.hpp, Simplifications)
     double populationIndex;  // r; NaN where unknown
     double zhr;              // NaN where variable or unknown
     double bPlus, bMinus;    // per degree of solar longitude; NaN where unknown

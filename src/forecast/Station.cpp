@@ -1,6 +1,8 @@
 // Stations, locators and the path frame on WGS84 through GeographicLib.
 #include "forecast/Station.hpp"
 
+#include "forecast/Assumptions.hpp"
+
 #include "forecast/Constants.hpp"
 
 #include <GeographicLib/Geocentric.hpp>
@@ -67,9 +69,10 @@ Station makeStation(GeoPoint p, double heightM, double minElevationDeg, std::str
     if (!std::isfinite(p.latitudeDeg) || !std::isfinite(p.longitudeDeg) || std::abs(p.latitudeDeg) > 90.0 ||
         std::abs(p.longitudeDeg) > 180.0)
         throw std::invalid_argument("latitude or longitude out of range");
-    if (!std::isfinite(heightM) || heightM < -500.0 || heightM > 9000.0)
+    if (!std::isfinite(heightM) || heightM < assumption::kStationMinHeightM || heightM > assumption::kStationMaxHeightM)
         throw std::invalid_argument("station height out of range");
-    if (!std::isfinite(minElevationDeg) || minElevationDeg < 0.0 || minElevationDeg > 60.0)
+    if (!std::isfinite(minElevationDeg) || minElevationDeg < assumption::kStationMinElevationDeg ||
+        minElevationDeg > assumption::kStationMaxElevationDeg)
         throw std::invalid_argument("minimum elevation out of range");
     Station s;
     s.position = p;

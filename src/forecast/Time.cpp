@@ -2,6 +2,9 @@
 // through ERFA (the IAU SOFA routines), so that no series is hand-written.
 #include "forecast/Time.hpp"
 
+#include "forecast/Assumptions.hpp"
+#include "forecast/Constants.hpp"
+
 #include <erfa.h>
 #include <erfam.h>
 
@@ -16,9 +19,7 @@ constexpr double kMinutesPerDay = 1440.0;
 constexpr double kSecondsPerDay = 86400.0;
 // TT - TAI, exactly (IAU 1991 Recommendation IV).
 constexpr double kTtMinusTaiSeconds = 32.184;
-// Mean rate of the Sun in longitude, degrees per day (360 / 365.2422),
-// used only as the first guess and step scale of the root finding.
-constexpr double kMeanSolarRateDegPerDay = 0.98564736;
+constexpr double kMeanSolarRateDegPerDay = constant::kSunMeanMotionDegPerDay;
 constexpr double kTropicalYearDays = 365.2422;
 
 // Instant with jd1 at the preceding midnight (.5) and jd2 in [0, 1).
@@ -29,13 +30,7 @@ Instant normalised(double jd1, double jd2) {
     return {whole + carry, jd2 - carry};
 }
 
-// Signed difference a - b of two angles, degrees in (-180, 180].
-double wrapDeg(double d) {
-    d = std::fmod(d, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d <= -180.0) d += 360.0;
-    return d;
-}
+using constant::wrap180Deg;
 
 /*
  * TT and UT1 of a UTC instant.
@@ -49,8 +44,7 @@ double wrapDeg(double d) {
  *     the true Delta T then lay between -3 and +32 s, at most 0.0004 deg of
  *     solar longitude. After the table's last entry TAI - UTC is held at its
  *     last value (no future leap seconds are known).
- *  2. UT1 - UTC is taken as 0: it stays within 0.9 s by the definition of
- *     UTC, which turns the Earth by under 4 arcseconds.
+ *  2. UT1 - UTC is taken as 0 (assumption::kUt1MinusUtcSeconds).
  * References: ERFA eraUtctai, eraTaitt, eraDat.
  */
 void timeScales(Instant t, double tt[2], double ut1[2]) {
@@ -64,7 +58,7 @@ void timeScales(Instant t, double tt[2], double ut1[2]) {
     tt[0] = tai1;
     tt[1] = tai2 + kTtMinusTaiSeconds / kSecondsPerDay;
     ut1[0] = t.jd1;
-    ut1[1] = t.jd2;
+    ut1[1] = t.jd2 + assumption::kUt1MinusUtcSeconds / kSecondsPerDay;
 }
 
 }  // namespace
@@ -116,7 +110,7 @@ double minutesBetween(Instant a, Instant b) {
  *     4 minutes of time) over 1900..2100, and it takes 6 us instead of 53:
  *     the forecast needs the Sun every time step, and a tenth of the
  *     peak-time uncertainty of the best-known maxima is still 25 times more.
- *  3. TDB is taken as TT (they differ by under 2 ms).
+ *  3. TDB is taken as TT (assumption::kTdbMinusTtSeconds).
  * References: ERFA eraPlan94 (Simon et al. 1994), eraMoon98 (Meeus 1998),
  *     eraEcm06; Steyaert 1991, WGN 19:31.
  */
@@ -125,8 +119,9 @@ double solarLongitudeJ2000Deg(Instant t) {
     double tt[2], ut1[2];
     timeScales(t, tt, ut1);
     double emb[2][3], moon[2][3];
-    eraPlan94(tt[0], tt[1], 3, emb);
-    eraMoon98(tt[0], tt[1], moon);
+    const double tdb2 = tt[1] + assumption::kTdbMinusTtSeconds / kSecondsPerDay;
+    eraPlan94(tt[0], tdb2, 3, emb);
+    eraMoon98(tt[0], tdb2, moon);
     const double moonShare = 1.0 / (1.0 + kEarthMoonMassRatio);
     double sun[3];
     for (int i = 0; i < 3; ++i) sun[i] = -(emb[0][i] - moonShare * moon[0][i]);
@@ -148,7 +143,7 @@ namespace {
 Instant solveSolarLongitude(double lambdaDeg, Instant guess) {
     Instant t = guess;
     for (int i = 0; i < 30; ++i) {
-        const double errDeg = wrapDeg(lambdaDeg - solarLongitudeJ2000Deg(t));
+        const double errDeg = wrap180Deg(lambdaDeg - solarLongitudeJ2000Deg(t));
         const double stepDays = errDeg / kMeanSolarRateDegPerDay;
         t = addMinutes(t, stepDays * kMinutesPerDay);
         if (std::fabs(stepDays) * kSecondsPerDay < 0.1) break;
@@ -159,7 +154,7 @@ Instant solveSolarLongitude(double lambdaDeg, Instant guess) {
 }  // namespace
 
 Instant nearestInstantOfSolarLongitude(double lambdaDeg, Instant near) {
-    const double errDeg = wrapDeg(lambdaDeg - solarLongitudeJ2000Deg(near));
+    const double errDeg = wrap180Deg(lambdaDeg - solarLongitudeJ2000Deg(near));
     return solveSolarLongitude(
         lambdaDeg, addMinutes(near, errDeg / kMeanSolarRateDegPerDay * kMinutesPerDay));
 }

@@ -74,6 +74,7 @@ TEST(PublishedCase, HamburgBarcelonaQuadrantids) {
     ASSERT_EQ(h7.sources.size(), 1u);
     EXPECT_EQ(h7.sources[0].code, "QUA");
     EXPECT_DOUBLE_EQ(h7.sources[0].share, 1.0);
+    EXPECT_FALSE(h7.poor);
     EXPECT_FALSE(h9.poor);
 }
 
@@ -132,6 +133,9 @@ TEST(Invariants, HalvingTheTableSteps) {
     const Case cases[] = {
         {hamburgBarcelona(), kQuadrantidsAtPeak, instantFromUtc(2026, 1, 4, 9)},
         {eastWest1000(432), kEverything, instantFromUtc(2026, 12, 14, 4)},
+        // Near the single-hop limit, where only the top of the layer is seen.
+        {setupOf(stationFromLatLon(45, 0), stationFromLatLon(45, 27.3)), kSporadicOnly, instantFromUtc(2026, 3, 20, 6)},
+        {setupOf(stationFromLatLon(45, 0), stationFromLatLon(45, 27.3)), kEverything, instantFromUtc(2026, 12, 14, 4)},
     };
     for (const Case& c : cases) {
         ForecastSetup fine = c.setup;
@@ -144,7 +148,7 @@ TEST(Invariants, HalvingTheTableSteps) {
         const ForecastStep a = PathForecast(c.setup).at(c.t, c.selection);
         const ForecastStep b = PathForecast(fine).at(c.t, c.selection);
         ASSERT_GT(b.echoesPerHour, 0);
-        EXPECT_NEAR(a.echoesPerHour / b.echoesPerHour, 1.0, 0.05);
+        EXPECT_NEAR(a.echoesPerHour / b.echoesPerHour, 1.0, 0.05) << c.setup.partner.position.longitudeDeg;
     }
 }
 
@@ -187,12 +191,54 @@ TEST(Invariants, RadiantAtTheMidpointZenithIsNone) {
     EXPECT_FALSE(step.levelDb);
     EXPECT_TRUE(step.poor);
     EXPECT_EQ(step.reason, PoorReason::kRadiantNearZenith);
+    // Nothing to point at and no ping length, whatever crumbs of rate the
+    // table's edge leaves.
+    EXPECT_FALSE(step.pingLengthS);
+    EXPECT_FALSE(step.hot());
     // Tilted 30 deg off the zenith across the path, it reflects well.
     s.samples = {{transposed(rotation) * unit(f.path().axisZ + f.path().axisY * std::tan(0.5236)), 1.0}};
     const ForecastStep tilted = f.evaluate(t, {s}, rotation);
     ASSERT_TRUE(tilted.levelDb);
     EXPECT_FALSE(tilted.poor);
+    ASSERT_TRUE(tilted.hot() && tilted.pingLengthS);
+    EXPECT_GT(*tilted.pingLengthS, 0);
     EXPECT_EQ(tilted.hotSide, kSideB);  // opposite the radiant
+}
+
+// A shower that cannot reach the path (radiant straight below the
+// midpoint) but would be strong if it could: it leaves the level, the
+// verdict "poor" and the dominant source of the sporadic background alone,
+// and on a step where nothing else is active it is the source whose
+// geometry explains the none.
+TEST(Invariants, PoorAndDominantDependOnTheStepAlone) {
+    const PathForecast f(eastWest1000(144));
+    for (const int hour : {6, 18}) {
+        const Instant t = instantFromUtc(2026, 3, 20, hour);
+        const Mat3 rotation = celestialToTerrestrial(t);
+        std::vector<Source> sources = activeSources(t, kSporadicOnly);
+        const ForecastStep alone = f.evaluate(t, sources, rotation);
+        Source hidden;
+        hidden.code = "HID";
+        hidden.massIndex = 2.0;
+        hidden.strength = hidden.strengthLow = hidden.strengthHigh = 1000;
+        hidden.samples = {{transposed(rotation) * (f.path().axisZ * -1.0), 1.0}};
+        sources.push_back(hidden);
+        const ForecastStep with = f.evaluate(t, sources, rotation);
+        ASSERT_TRUE(alone.levelDb && with.levelDb) << hour;
+        EXPECT_NEAR(*with.levelDb, *alone.levelDb, 1e-9) << hour;
+        EXPECT_EQ(with.poor, alone.poor) << hour;
+        EXPECT_FALSE(with.poor) << hour;
+        ASSERT_GE(with.dominantSource, 0);
+        const SourceContribution& lead = with.sources[static_cast<std::size_t>(with.dominantSource)];
+        EXPECT_NE(lead.code, "HID");
+        for (const SourceContribution& c : with.sources) EXPECT_LE(c.echoesPerHour, lead.echoesPerHour) << c.code;
+
+        const ForecastStep only = f.evaluate(t, {hidden}, rotation);
+        EXPECT_FALSE(only.levelDb);
+        EXPECT_TRUE(only.poor);
+        ASSERT_EQ(only.dominantSource, 0);
+        EXPECT_EQ(only.reason, PoorReason::kRadiantBelowHorizon);
+    }
 }
 
 // A broken radiant sample gives no level rather than a crash or a number.
@@ -235,7 +281,11 @@ TEST(Invariants, BandDependence) {
 }
 
 // ITU-R P.843 and radar studies: the sporadic rate peaks near 06 and is
-// lowest near 18 local solar time, max/min between 2 and 7.
+// lowest near 18 local solar time, max/min between 2 and 7. The hours are
+// an independent check: they come from the sources' geometry and stay put
+// for any speed weighting. The ratio is a calibration check: it moves with
+// kSporadicSpeedExponent (0 gives 2.4, 2 gives 3.5, 4 gives 7.0), which
+// was chosen to land in this range.
 TEST(SporadicBackground, DiurnalCycleNearTheEquinoxes) {
     const PathForecast f(eastWest1000(144));
     for (const int month : {3, 9}) {

@@ -19,7 +19,8 @@ struct Direction {
 };
 
 // Directions across, along and oblique to the path, low and high; mass
-// indices on and between the table's nodes; a low and a high band.
+// indices on and between the table's nodes; a low and a high band: on
+// 1000 km within 5 per cent of lines 10 km apart.
 TEST(ResponseTable, AgreesWithDirectLineEnumeration) {
     const Path path = makePath(stationFromLatLon(50, 5), stationFromLatLon(50, 19));
     const Direction directions[] = {{90, 30}, {270, 45}, {0, 30}, {45, 10}, {100, 60}, {250, 5}};
@@ -45,6 +46,26 @@ TEST(ResponseTable, AgreesWithDirectLineEnumeration) {
                 }
             }
         }
+    }
+}
+
+// Near the single-hop limit both stations see only the top of the layer:
+// a sharp lower edge of the height integral that fixed height nodes missed
+// by up to +50 per cent. Lines 2 km apart (the enumeration itself settles
+// to a few per cent there); within 8 per cent.
+TEST(ResponseTable, AgreesWithDirectLineEnumerationNearTheSingleHopLimit) {
+    const Path path = makePath(stationFromLatLon(45, 0), stationFromLatLon(45, 27.3));
+    ASSERT_NEAR(path.distanceKm, 2150, 20);
+    const Radio radio = radioForFrequency(144);
+    const Layer layer = layerForFrequency(144);
+    const ResponseTable table = ResponseTable::build(path, layer, radio);
+    const Direction directions[] = {{90, 10}, {90, 30}, {270, 20}, {120, 40}};
+    for (const Direction& d : directions) {
+        const Vec3 f = fromAzimuthElevation(d.azimuthDeg, d.elevationDeg);
+        const auto direct = directResponseM2(path, layer, radio, frameToEcef(path, f), 2.1, 2);
+        const double total = direct[0] + direct[1];
+        ASSERT_GT(total, 0);
+        EXPECT_NEAR(table.at(f, 2.1).totalM2() / total, 1.0, 0.08) << "az " << d.azimuthDeg << " el " << d.elevationDeg;
     }
 }
 
