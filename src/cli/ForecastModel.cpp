@@ -132,6 +132,14 @@ ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCoun
             ForecastSetup corner = setup;
             corner.own = a;
             corner.partner = b;
+            // Corners only bound the answer: the engine's coarser layer grid
+            // for them, radiant nodes as the centre's.
+            const double f = assumption::kCornerResolutionFactor;
+            corner.resolution.gridStepKm = std::min(corner.resolution.gridStepKm * f, assumption::kTableMaxGridStepKm);
+            corner.resolution.circleStepDeg =
+                std::min(corner.resolution.circleStepDeg * f, assumption::kTableMaxCircleStepDeg);
+            corner.resolution.normalStepDeg =
+                std::min(corner.resolution.normalStepDeg * f, assumption::kTableMaxNormalStepDeg);
             e.corners.push_back(std::make_unique<PathForecast>(corner));
         }
         BandForecast band;

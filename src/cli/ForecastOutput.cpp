@@ -133,8 +133,8 @@ void writeLegend(std::ostringstream& out, bool span) {
                    "Az El: heading and elevation to point at from the own station, degrees. Ping: mean ping "
                    "length, seconds. Source: the leading source and its share of the echoes.");
     if (!span) {
-        paragraph(out, "Why: a poor step gets less than a thirtieth (-15 dB) of what its sources would give at "
-                       "the path's best placement, or none. H radiant below the horizon at the reflection "
+        paragraph(out, "Why: a poor step has no level or one below " + fixed(assumption::kPoorBelowLevelDb, 0) +
+                       " dB (one echo in ten hours). H radiant below the horizon at the reflection "
                        "points, Z radiant near the zenith of the midpoint, P radiant along the path, D path "
                        "beyond the single-hop limit, V no common volume, S no active source.");
     }

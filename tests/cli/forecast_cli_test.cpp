@@ -101,7 +101,9 @@ TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
     EXPECT_LE(angleBetween(std::stod(m7[2]), 252), 12) << *h7;
     EXPECT_LE(angleBetween(std::stod(m9[2]), 168), 12) << *h9;
     EXPECT_NE(m7[1], m9[1]) << "the hot side changes across the hole";
-    EXPECT_NE(run.out.find("Z radiant near the zenith of the midpoint"), std::string::npos);
+    // The legend, read as one text whatever its wrapping.
+    const std::string legend = std::regex_replace(run.out, std::regex("\\s+"), " ");
+    EXPECT_NE(legend.find("Z radiant near the zenith of the midpoint"), std::string::npos);
     EXPECT_NE(run.out.find("Local time: TZ Europe/Berlin, CET +01:00"), std::string::npos);
     EXPECT_NE(run.out.find("Best windows"), std::string::npos);
     for (const std::string& line : lines) EXPECT_LE(columnsOf(line), 80u) << line;
