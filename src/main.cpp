@@ -1,5 +1,5 @@
 // zorb: the interactive program on the terminal, or with arguments the
-// command line (--help, --version, plan, forecast, sked).
+// command line (--help, --version, plan).
 
 #include <cstdio>
 #include <exception>
