@@ -61,11 +61,12 @@ inline constexpr double kSingleHopLimitKm = 2300.0;
 // 0.7 deg within one (near the great circle it turns by up to half a
 // degree per km); trail directions every 2 deg around each point's
 // circle; 3 height nodes (Gauss-Hermite where the whole layer is seen,
-// Gauss-Legendre over the seen tail where it is cut). Tested: against a
-// direct enumeration of trail lines within 5 per cent at 50 and 432 MHz on
-// a 1000 km path (lines 10 km apart) and within 8 per cent at 144 MHz on
-// 2150 km (lines 2 km apart; seen 2-5 per cent); halving every step
-// changes a level by at most 5 per cent on 1000 and 2150 km.
+// Gauss-Legendre over the seen tail where it is cut, its mass averaged
+// over each cell). Tested: against a direct enumeration of trail lines
+// within 5 per cent at 50 and 432 MHz on a 1000 km path (lines 10 km
+// apart) and within 6 per cent at 144 MHz on 2150 km (lines 2 km apart;
+// seen 0-4 per cent); halving every step changes a level by at most
+// 5 per cent on 1000 and 2150 km (seen 1.5 per cent on 2150 km).
 inline constexpr double kTableAzimuthStepDeg = 2.5;
 inline constexpr double kTableElevationStepDeg = 2.5;
 inline constexpr double kTableLowestElevationDeg = -15.0;

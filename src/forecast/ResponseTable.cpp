@@ -299,9 +299,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // The lowest height both stations see above a ground point, in layer
     // sigmas from h0: tan(elevation) is linear in height to a part in 1e5
     // over the layer, so two exact elevations per station fix it.
-    const auto lowestSeenSigma = [&](double lat, double lon) {
+    const auto lowestSeenSigma = [&](double lat, double lon, double zEach[2]) {
         const Vec3 low = ecefOf(lat, lon, lowKm * 1000.0), high = ecefOf(lat, lon, topKm * 1000.0);
         double z = -std::numeric_limits<double>::infinity();
+        zEach[0] = zEach[1] = z;
         const Station* stations[2] = {&path.own, &path.partner};
         const double tanMin[2] = {tanMinOwn, tanMinPartner};
         for (int i = 0; i < 2; ++i) {
@@ -311,11 +312,48 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             const double t1 = std::tan(e1 * kDegToRad), t2 = std::tan(std::min(e2, 89.0) * kDegToRad);
             if (!(t2 > t1)) return std::numeric_limits<double>::infinity();
             const double h = lowKm + (tanMin[i] - t1) / (t2 - t1) * (topKm - lowKm);
-            z = std::max(z, (h - layer.heightKm) / layer.sigmaKm);
+            zEach[i] = (h - layer.heightKm) / layer.sigmaKm;
+            z = std::max(z, zEach[i]);
         }
         return z;
     };
 
+    // The seen mass averaged over a cell rather than taken at its centre.
+    // Between the stations z is the larger of two sigmas that grow away
+    // from each station, a V along the path whose tip the centre row
+    // would sample alone; each is taken linear across the cell (its slope
+    // from the mean sphere) and the tail averaged at 4 x 2 points.
+    const auto slopeSigmaPerM = [&](int i, double ds) {
+        const double theta = ds / constant::kMeanEarthRadiusM;
+        const double tanE = i == 0 ? tanMinOwn : tanMinPartner;
+        const double rs = constant::kMeanEarthRadiusM + (i == 0 ? path.own.heightM : path.partner.heightM);
+        const double den = std::cos(theta) - std::sin(theta) * tanE;
+        if (!(den > 0)) return 0.0;
+        const double dhdd = rs * (std::sin(theta) + std::cos(theta) * tanE) / (constant::kMeanEarthRadiusM * den * den);
+        return dhdd / (layer.sigmaKm * 1000.0);
+    };
+    const auto cellAverageTail = [&](const double zEach[2], double u, double v, double du, double dv) {
+        double gu[2] = {0, 0}, gv[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            if (!std::isfinite(zEach[i])) continue;
+            const double us = i == 0 ? -halfPathM : halfPathM;
+            const double ds = std::max(std::hypot(u - us, v), du);
+            const double g = slopeSigmaPerM(i, ds);
+            gu[i] = g * (u - us) / ds;
+            gv[i] = g * v / ds;
+        }
+        double sum = 0;
+        for (int a = 0; a < 4; ++a) {
+            for (int b = 0; b < 2; ++b) {
+                const double x = (a - 1.5) / 4.0 * du, y = (b - 0.5) / 2.0 * dv;
+                double z = -std::numeric_limits<double>::infinity();
+                for (int i = 0; i < 2; ++i)
+                    if (std::isfinite(zEach[i])) z = std::max(z, zEach[i] + gu[i] * x + gv[i] * y);
+                sum += upperTail(z);
+            }
+        }
+        return sum / 8.0;
+    };
     std::vector<std::vector<double>> partial(kChunks);
     std::vector<std::size_t> commonPoints(kChunks, 0);
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
@@ -358,7 +396,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 if (!(rk > 0 && std::isfinite(rk))) continue;
                 const double la = lat * kDegToRad, lo = lon * kDegToRad;
                 const Vec3 up{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
-                const double zSeen = lowestSeenSigma(lat, lon);
+                double zEach[2];
+                const double zSeen = lowestSeenSigma(lat, lon, zEach);
                 if (!(zSeen < span)) continue;  // less than 0.13 % of the layer in view
                 if (zSeen <= 0) ++commonPoints[static_cast<std::size_t>(chunk)];
                 std::size_t nodes = 0;
@@ -370,10 +409,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     nodes = heightKm.size();
                 } else {
                     const double tail = upperTail(zSeen);
+                    const double scaleTail = cellAverageTail(zEach, u, v, stepM, stepM / parts) / tail;
                     for (std::size_t k = 0; k < cut.x.size(); ++k) {
                         const double q = tail * (1.0 + cut.x[k]) / 2.0;
                         nodeKm[k] = layer.heightKm + upperTailInverse(q) * layer.sigmaKm;
-                        nodeWeightM[k] = layerWidthM * tail * cut.w[k] / 2.0;
+                        nodeWeightM[k] = layerWidthM * tail * scaleTail * cut.w[k] / 2.0;
                     }
                     nodes = cut.x.size();
                 }

@@ -52,7 +52,7 @@ TEST(ResponseTable, AgreesWithDirectLineEnumeration) {
 // Near the single-hop limit both stations see only the top of the layer:
 // a sharp lower edge of the height integral that fixed height nodes missed
 // by up to +50 per cent. Lines 2 km apart (the enumeration itself settles
-// to a few per cent there); within 8 per cent.
+// to a few per cent there); within 6 per cent.
 TEST(ResponseTable, AgreesWithDirectLineEnumerationNearTheSingleHopLimit) {
     const Path path = makePath(stationFromLatLon(45, 0), stationFromLatLon(45, 27.3));
     ASSERT_NEAR(path.distanceKm, 2150, 20);
@@ -65,7 +65,7 @@ TEST(ResponseTable, AgreesWithDirectLineEnumerationNearTheSingleHopLimit) {
         const auto direct = directResponseM2(path, layer, radio, frameToEcef(path, f), 2.1, 2);
         const double total = direct[0] + direct[1];
         ASSERT_GT(total, 0);
-        EXPECT_NEAR(table.at(f, 2.1).totalM2() / total, 1.0, 0.08) << "az " << d.azimuthDeg << " el " << d.elevationDeg;
+        EXPECT_NEAR(table.at(f, 2.1).totalM2() / total, 1.0, 0.06) << "az " << d.azimuthDeg << " el " << d.elevationDeg;
     }
 }
 
