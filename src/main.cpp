@@ -13,6 +13,7 @@
 
 #include "base/CheckedOutput.hpp"
 #include "base/Clock.hpp"
+#include "cli/Commands.hpp"
 #include "plan/Plan.hpp"
 #include "shell/Console.hpp"
 #include "program/Program.hpp"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     zorb::CheckedOutput output(STDOUT_FILENO);
     std::ostream out(&output);
+    if (auto status = zorb::cli::runForecastCommands(arguments, out, std::cerr, zorb::utcNow(), zorb::kSettingsFileName))
+        return zorb::finishCommand(output, std::cerr, *status);
     if (auto status = zorb::runCommandLine(arguments, out, std::cerr, zorb::systemToday(), zorb::kSettingsFileName))
         return zorb::finishCommand(output, std::cerr, *status);
     if (!zorb::haveTerminal(STDIN_FILENO, STDOUT_FILENO)) {

@@ -308,13 +308,16 @@ std::string usageText() {
     return "Usage: zorb\n"
            "       zorb plan --partner LOC --shower N|NAME [--own LOC] [--date YYYY-MM-DD] [--format F]\n"
            "       zorb plan --partner LOC --month M [--own LOC] [--date YYYY-MM-DD] [--format F]\n"
+           "       zorb forecast --partner LOC [options]   (zorb forecast --help)\n"
+           "       zorb sked --partner LOC [options]       (zorb sked --help)\n"
            "       zorb --help | --version\n"
            "\n" +
            std::string(kProgramTitle) +
            ": meteor scatter planning for VHF radio amateurs.\n"
            "Without arguments zorb starts the full-screen interactive program.\n"
            "zorb plan writes the same prediction as plain text, CSV or JSON, with local\n"
-           "time beside UTC.\n"
+           "time beside UTC. zorb forecast and zorb sked give the physics forecast of a\n"
+           "path, band and night, and a sked sheet for the partner.\n"
            "\n"
            "  --partner LOC      the partner station's Maidenhead locator\n"
            "  --shower N|NAME    catalogue position 1 to 232, or the shower's name\n"

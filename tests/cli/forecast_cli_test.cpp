@@ -1,0 +1,336 @@
+// zorb forecast on the published Hamburg-Barcelona Quadrantid case, in its
+// three formats; spans, bands side by side, 4-character squares and every
+// bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include "CliRun.hpp"
+#include "forecast/Forecast.hpp"
+#include "plan/PlanRun.hpp"
+#include "support/TempFolder.hpp"
+
+namespace zorb::test {
+namespace {
+
+// QTFGUI's Quadrantids of 4 January 2026, Hamburg JO53IM to Barcelona on a
+// layer at 102 km (the physics notes 4.1): 07 UTC heading 252, 08 UTC no
+// reflection zone, 09 UTC heading 168.
+const std::vector<std::string> kPublished = {"forecast", "--own",    "JO53IM", "--partner", "41.40,2.20",
+                                             "--source", "QUA",      "--height", "102",     "--date",
+                                             "2026-01-04"};
+
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+double angleBetween(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return std::min(d, 360.0 - d);
+}
+
+std::vector<std::string> csvFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// The CSV as records of column name to value.
+std::vector<std::map<std::string, std::string>> csvRecords(const CliRun& run) {
+    const std::vector<std::string> lines = run.outLines();
+    std::vector<std::map<std::string, std::string>> records;
+    if (lines.empty()) return records;
+    const std::vector<std::string> names = csvFields(lines[0]);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> fields = csvFields(lines[i]);
+        EXPECT_EQ(fields.size(), names.size()) << lines[i];
+        std::map<std::string, std::string> r;
+        for (std::size_t k = 0; k < names.size() && k < fields.size(); ++k) r[names[k]] = fields[k];
+        records.push_back(r);
+    }
+    return records;
+}
+
+const std::string* rowAt(const std::vector<std::string>&& lines, const std::string& start) = delete;
+const std::string* rowAt(const std::vector<std::string>& lines, const std::string& start) {
+    for (const std::string& line : lines)
+        if (line.rfind(start, 0) == 0) return &line;
+    return nullptr;
+}
+
+TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
+    const ScopedTimeZone zone("Europe/Berlin");
+    const CliRun run = runCli(kPublished);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = run.outLines();
+    // Every step of the day, 00:00 to 24:00 UTC, each with its local time.
+    ASSERT_NE(rowAt(lines, "00:00 01:00"), nullptr);
+    ASSERT_NE(rowAt(lines, "23:50 00:50"), nullptr);
+    ASSERT_NE(rowAt(lines, "24:00 01:00"), nullptr);
+    const std::string* hole = rowAt(lines, "08:00 09:00");
+    ASSERT_NE(hole, nullptr);
+    EXPECT_NE(hole->find("none"), std::string::npos) << *hole;
+    EXPECT_EQ(hole->substr(hole->size() - 1), "Z") << *hole;
+    const std::string* h7 = rowAt(lines, "07:00 08:00");
+    const std::string* h9 = rowAt(lines, "09:00 10:00");
+    ASSERT_TRUE(h7 && h9);
+    // Side, share, heading: "B 100%  249"
+    const std::regex columns(" ([AB]) +[0-9]+%  +([0-9]+) ");
+    std::smatch m7, m9;
+    ASSERT_TRUE(std::regex_search(*h7, m7, columns)) << *h7;
+    ASSERT_TRUE(std::regex_search(*h9, m9, columns)) << *h9;
+    EXPECT_LE(angleBetween(std::stod(m7[2]), 252), 12) << *h7;
+    EXPECT_LE(angleBetween(std::stod(m9[2]), 168), 12) << *h9;
+    EXPECT_NE(m7[1], m9[1]) << "the hot side changes across the hole";
+    // The legend, read as one text whatever its wrapping.
+    const std::string legend = std::regex_replace(run.out, std::regex("\\s+"), " ");
+    EXPECT_NE(legend.find("Z radiant near the zenith of the midpoint"), std::string::npos);
+    EXPECT_NE(run.out.find("Local time: TZ Europe/Berlin, CET +01:00"), std::string::npos);
+    EXPECT_NE(run.out.find("Best windows"), std::string::npos);
+    for (const std::string& line : lines) EXPECT_LE(columnsOf(line), 80u) << line;
+}
+
+TEST(ForecastCsv, PublishedCaseCarriesEveryStepWithInputsAndNoneAsEmpty) {
+    const ScopedTimeZone zone("UTC0");
+    const CliRun run = runCli(with(kPublished, {"--format", "csv"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto records = csvRecords(run);
+    ASSERT_EQ(records.size(), 145u);
+    std::map<std::string, std::map<std::string, std::string>> byTime;
+    for (const auto& r : records) byTime[r.at("utc")] = r;
+    const auto& h7 = byTime.at("2026-01-04T07:00Z");
+    const auto& h8 = byTime.at("2026-01-04T08:00Z");
+    const auto& h9 = byTime.at("2026-01-04T09:00Z");
+    EXPECT_LE(angleBetween(std::stod(h7.at("own_az_deg")), 252), 12);
+    EXPECT_LE(angleBetween(std::stod(h9.at("own_az_deg")), 168), 12);
+    EXPECT_LT(std::stod(h7.at("level_db")), std::stod(h9.at("level_db")));
+    if (!h8.at("level_db").empty()) {
+        EXPECT_LE(std::stod(h8.at("level_db")), std::stod(h7.at("level_db")) - 15);
+    }
+    EXPECT_EQ(h8.at("poor"), "1");
+    EXPECT_EQ(h8.at("reason"), "radiant_near_zenith");
+    EXPECT_EQ(h8.at("level_db"), "");
+    EXPECT_EQ(h7.at("leading_source"), "QUA");
+    EXPECT_EQ(h7.at("schema"), "1");
+    EXPECT_EQ(h7.at("model"), forecast::kForecastModelVersion);
+    EXPECT_EQ(h7.at("own"), "JO53IM");
+    EXPECT_EQ(h7.at("partner"), "41.40,2.20");
+    EXPECT_EQ(h7.at("layer_km"), "102.0");
+    EXPECT_EQ(h7.at("source"), "QUA");
+    EXPECT_EQ(h7.at("band_mhz"), "144");
+    EXPECT_EQ(h7.at("tz"), "UTC0");
+}
+
+TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
+    const ScopedTimeZone zone("UTC0");
+    const CliRun run = runCli(with(kPublished, {"--format", "json"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& j = run.out;
+    const std::size_t h8 = j.find("\"utc\": \"2026-01-04T08:00Z\"");
+    ASSERT_NE(h8, std::string::npos);
+    const std::string step8 = j.substr(h8, j.find("\"utc\"", h8 + 10) - h8);
+    EXPECT_NE(step8.find("\"levelDb\": null"), std::string::npos) << step8;
+    EXPECT_NE(step8.find("\"reason\": \"radiant_near_zenith\""), std::string::npos) << step8;
+    const auto azimuthAt = [&](const std::string& utc) {
+        const std::size_t at = j.find("\"utc\": \"" + utc + "\"");
+        const std::size_t from = j.find("\"fromOwn\": {\"azimuthDeg\": ", at);
+        return std::stod(j.substr(from + 26, 8));
+    };
+    EXPECT_LE(angleBetween(azimuthAt("2026-01-04T07:00Z"), 252), 12);
+    EXPECT_LE(angleBetween(azimuthAt("2026-01-04T09:00Z"), 168), 12);
+    EXPECT_NE(j.find("\"schema\": 1"), std::string::npos);
+    EXPECT_NE(j.find("\"model\": \"" + std::string(forecast::kForecastModelVersion) + "\""), std::string::npos);
+    EXPECT_NE(j.find("\"inputs\": {\"own\": \"JO53IM\", \"partner\": \"41.40,2.20\", \"from\": \"2026-01-04\", "
+                     "\"to\": \"2026-01-04\", \"bandsMHz\": [144], \"layerHeightKm\": 102.0, \"stepMinutes\": 10, "
+                     "\"source\": \"QUA\""),
+              std::string::npos);
+    EXPECT_EQ(j.substr(j.size() - 6), "  ]\n}\n");
+}
+
+TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
+    const ScopedTimeZone zone("Europe/Berlin");
+    const CliRun run = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-01", "--to",
+                               "2026-12-31"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    int days = 0;
+    for (const std::string& line : run.outLines()) {
+        EXPECT_LE(columnsOf(line), 80u) << line;
+        if (line.rfind("2026-12-", 0) == 0) {
+            ++days;
+            EXPECT_EQ(columnsOf(line.substr(12, line.find('|', 13) - 12 + 1)), 26u) << line;
+        }
+    }
+    EXPECT_EQ(days, 31);
+    // The Geminid maximum is the best day of the month.
+    const std::vector<std::string> lines = run.outLines();
+    const std::string* peak = rowAt(lines, "2026-12-14");
+    ASSERT_NE(peak, nullptr);
+    EXPECT_NE(peak->find("GEM"), std::string::npos) << *peak;
+
+    const CliRun csv = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-01", "--to",
+                               "2026-12-31", "--format", "csv"});
+    const auto records = csvRecords(csv);
+    ASSERT_EQ(records.size(), 31u);
+    EXPECT_EQ(records[13].at("date"), "2026-12-14");
+    EXPECT_FALSE(records[13].at("h23_db").empty());
+    const CliRun steps = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-01", "--to",
+                                 "2026-12-02", "--format", "csv", "--steps"});
+    EXPECT_EQ(csvRecords(steps).size(), 2u * 144u);
+}
+
+// The same path and hours on three bands: the sporadic echo count falls
+// from 50 to 432 MHz, and the pings shorten.
+TEST(ForecastBands, SideBySideShowsFewerAndShorterPingsHigherUp) {
+    const ScopedTimeZone zone("UTC0");
+    const CliRun run = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--date", "2026-02-15", "--band",
+                               "50,144,432", "--format", "csv"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::map<std::string, std::map<std::string, double>> rate, ping;
+    for (const auto& r : csvRecords(run)) {
+        rate[r.at("utc")][r.at("band_mhz")] = std::stod(r.at("echoes_per_hour"));
+        if (!r.at("ping_s").empty()) ping[r.at("utc")][r.at("band_mhz")] = std::stod(r.at("ping_s"));
+    }
+    ASSERT_EQ(rate.size(), 145u);
+    for (const auto& [utc, bands] : rate) {
+        EXPECT_GT(bands.at("50"), bands.at("144")) << utc;
+        EXPECT_GT(bands.at("144"), bands.at("432")) << utc;
+        EXPECT_GT(ping[utc].at("50"), ping[utc].at("432")) << utc;
+    }
+    const CliRun text = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--date", "2026-02-15", "--band",
+                                "50,144,432"});
+    EXPECT_NE(text.out.find("Bands side by side"), std::string::npos);
+    for (const std::string& line : text.outLines()) EXPECT_LE(columnsOf(line), 80u) << line;
+}
+
+// Hamburg's square JO53 against Barcelona: at the edges of the Quadrantid
+// hole the level changes within the square, which the output says.
+TEST(ForecastSquare, FourCharactersThatCannotBeDecidedAreMarked) {
+    const ScopedTimeZone zone("UTC0");
+    const std::vector<std::string> square = {"forecast", "--own",  "JO53", "--partner", "41.40,2.20", "--source",
+                                             "QUA",      "--height", "102", "--date",   "2026-01-04"};
+    const CliRun text = runCli(square);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::vector<std::string> lines = text.outLines();
+    const std::string* edge = rowAt(lines, "07:00 07:00");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->back(), '?') << *edge;
+    const std::string* calm = rowAt(lines, "14:00 14:00");
+    ASSERT_NE(calm, nullptr);
+    EXPECT_NE(calm->back(), '?') << *calm;
+    EXPECT_NE(text.out.find("cannot be decided"), std::string::npos);
+
+    // Every step whose corners disagree on having a level, or spread it by
+    // more than 6 dB, is marked, and some are.
+    const CliRun csv = runCli(with(square, {"--format", "csv"}));
+    int undecided = 0;
+    for (const auto& r : csvRecords(csv)) {
+        const bool mixed = r.at("square_low_db").empty() && !r.at("square_high_db").empty();
+        const bool wide = !r.at("square_low_db").empty() &&
+                          std::stod(r.at("square_high_db")) - std::stod(r.at("square_low_db")) > 6;
+        if (mixed || wide) {
+            EXPECT_EQ(r.at("undecided"), "1") << r.at("utc");
+        }
+        undecided += r.at("undecided") == "1" ? 1 : 0;
+    }
+    EXPECT_GT(undecided, 0);
+    // Six characters leave nothing open and show no such column.
+    const CliRun exact = runCli({"forecast", "--own", "JO53IM", "--partner", "41.40,2.20", "--source", "QUA",
+                                 "--height", "102", "--date", "2026-01-04"});
+    EXPECT_EQ(exact.out.find("  Sq"), std::string::npos);
+}
+
+TEST(ForecastDefaults, OwnFromTheSettingsFileAndTodayInUtc) {
+    const ScopedTimeZone zone("UTC0");
+    TempFolder folder;
+    const std::string settings = (folder.path() / "USER.DAT").string();
+    std::ofstream(settings) << "DL1ABC\r\nJO53IM\r\n01-01-2026\r\n";
+    const CliRun run = runCli({"forecast", "--partner", "JN11CJ", "--step", "60"}, settings);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("forecast 2026-01-04, 00-24 UTC"), std::string::npos);
+    EXPECT_NE(run.out.find("Path JO53IM to JN11CJ"), std::string::npos);
+    for (const char* command : {"forecast", "sked"}) {
+        const CliRun help = runCli({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(std::string("Usage: zorb ") + command, 0), 0u);
+        for (const std::string& line : help.outLines()) EXPECT_LE(columnsOf(line), 80u) << line;
+    }
+}
+
+TEST(ForecastErrors, EveryBadInputIsOneLineAndStatusTwo) {
+    const ScopedTimeZone zone("UTC0");
+    const std::vector<std::string> base = {"forecast", "--own", "JO53IM", "--partner", "JN11CJ"};
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string words;
+    };
+    const Case cases[] = {
+        {{"forecast", "--own", "JO53IM"}, "give the partner's locator"},
+        {with(base, {"--bogus"}), "unrecognized option '--bogus'"},
+        {with(base, {"stray"}), "unexpected argument 'stray'"},
+        {with(base, {"--band"}), "option '--band' requires a value"},
+        {with(base, {"--step", "5", "--step", "6"}), "is given twice"},
+        {{"forecast", "--own", "JO53IM", "--partner", "JN1"}, "has 3 characters"},
+        {{"forecast", "--own", "JO53IM", "--partner", "JN11CJ4"}, "has 7 characters"},
+        {{"forecast", "--own", "JO53IM", "--partner", "JS11"}, "position 2 must be a letter A to R"},
+        {{"forecast", "--own", "JO53IM", "--partner", "JN11CZ"}, "position 6 must be a letter A to X"},
+        {{"forecast", "--own", "JO53IM", "--partner", "91,0"}, "latitude is outside"},
+        {{"forecast", "--own", "JO53IM", "--partner", "45,181"}, "longitude is outside"},
+        {{"forecast", "--own", "JO53IM", "--partner", "45,nan"}, "neither a locator nor LAT,LON"},
+        {{"forecast", "--own", "JO53IM", "--partner", "JO53IM"}, "less than 1 km"},
+        {{"forecast", "--partner", "JN11CJ"}, "no own locator: USER.DAT is missing"},
+        {with(base, {"--date", "2026-02-30"}), "does not exist"},
+        {with(base, {"--date", "26-01-04"}), "not of the form YYYY-MM-DD"},
+        {with(base, {"--date", "1899-12-31"}), "outside the years 1900 to 2100"},
+        {with(base, {"--date", "2101-01-01"}), "outside the years 1900 to 2100"},
+        {with(base, {"--date", "2026-01-04", "--from", "2026-01-01", "--to", "2026-01-02"}), "not both"},
+        {with(base, {"--from", "2026-01-01"}), "needs both --from and --to"},
+        {with(base, {"--from", "2026-01-05", "--to", "2026-01-04"}), "before it starts"},
+        {with(base, {"--from", "2026-01-01", "--to", "2027-01-02"}), "longer than a year"},
+        {with(base, {"--band", "27"}), "outside 28 to 500 MHz"},
+        {with(base, {"--band", "144,501"}), "outside 28 to 500 MHz"},
+        {with(base, {"--band", "144,144"}), "given twice"},
+        {with(base, {"--band", "50,70,144,222,432,28"}), "more than five"},
+        {with(base, {"--band", "1e2"}), "not a number"},
+        {with(base, {"--height", "69"}), "outside 70 to 130 km"},
+        {with(base, {"--step", "0"}), "outside 1 to 60 minutes"},
+        {with(base, {"--step", "7.5"}), "not a whole number"},
+        {with(base, {"--source", "XYZ"}), "no shower with the code 'XYZ'"},
+        {with(base, {"--source", "GEM,"}), "empty item"},
+        {with(base, {"--source", "all,GEM"}), "stands alone"},
+        {with(base, {"--min-elevation", "61"}), "outside 0 to 60 degrees"},
+        {with(base, {"--format", "xml"}), "unknown format 'xml'"},
+        {with(base, {"--steps"}), "--steps"},
+        {{"forecast", "--own", "JO53IM", "--partner", "JN11\x1b]0;x"}, "JN11\\x1B]0;x"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.words;
+        EXPECT_EQ(run.out, "") << c.words;
+        EXPECT_EQ(run.err.rfind("zorb: ", 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.words), std::string::npos) << c.words << " | " << run.err;
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace zorb::test
