@@ -551,40 +551,55 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     return t;
 }
 
-std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) const {
-    std::array<SideSums, 2> r{};
-    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return r;
+std::optional<ResponseTable::Interpolation> ResponseTable::interpolation(const Vec3& d,
+                                                                        double massIndex) const {
+    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return std::nullopt;
     const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
-    if (el < lowestElevationDeg_) return r;
+    if (el < lowestElevationDeg_) return std::nullopt;
     double az = std::atan2(-d.y, d.x) * kRadToDeg;
     if (az < 0) az += 360.0;
+    Interpolation p{};
     const double fa = az / azimuthStepDeg_;
-    int i0 = static_cast<int>(fa);
-    const double ta = fa - i0;
-    i0 %= azimuthNodes_;
-    const int i1 = (i0 + 1) % azimuthNodes_;
+    p.i0 = static_cast<int>(fa);
+    const double ta = fa - p.i0;
+    p.i0 %= azimuthNodes_;
+    p.i1 = (p.i0 + 1) % azimuthNodes_;
     const double fe = (el - lowestElevationDeg_) / elevationStepDeg_;
-    const int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
-    const double te = std::clamp(fe - j0, 0.0, 1.0);
-    const double cw[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
+    p.j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
+    const double te = std::clamp(fe - p.j0, 0.0, 1.0);
+    p.cw[0] = (1 - ta) * (1 - te);
+    p.cw[1] = ta * (1 - te);
+    p.cw[2] = (1 - ta) * te;
+    p.cw[3] = ta * te;
 
     // Bracketing mass indices; log-linear between them, extrapolated by at
     // most one interval beyond the ends.
-    int m0 = 0;
-    while (m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(m0 + 1)]) ++m0;
-    const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
-    const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+    p.m0 = 0;
+    while (p.m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(p.m0 + 1)]) ++p.m0;
+    const double s0 = massIndices_[static_cast<std::size_t>(p.m0)];
+    const double s1 = massIndices_[static_cast<std::size_t>(p.m0 + 1)];
+    p.ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+    return p;
+}
 
+double ResponseTable::weightBetween(double w0, double w1, double ts) {
+    if (w0 > 0 && w1 > 0) return std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
+    const double t = std::clamp(ts, 0.0, 1.0);
+    return std::max(0.0, (1 - t) * w0 + t * w1);
+}
+
+std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) const {
+    std::array<SideSums, 2> r{};
+    const std::optional<Interpolation> p = interpolation(d, massIndex);
+    if (!p) return r;
     for (int side = 0; side < 2; ++side) {
-        const float* cells[4] = {node(i0, j0, side), node(i1, j0, side), node(i0, j0 + 1, side),
-                                 node(i1, j0 + 1, side)};
+        const float* cells[4] = {node(p->i0, p->j0, side), node(p->i1, p->j0, side),
+                                 node(p->i0, p->j0 + 1, side), node(p->i1, p->j0 + 1, side)};
         double v[32] = {};
         for (int c = 0; c < 4; ++c)
-            for (int j = 0; j < valuesPerSide_; ++j) v[j] += cw[c] * cells[c][j];
-        const double w0 = v[m0], w1 = v[m0 + 1], wm = v[momentIndex_];
-        double w = 0;
-        if (w0 > 0 && w1 > 0) w = std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
-        else w = std::max(0.0, (1 - std::clamp(ts, 0.0, 1.0)) * w0 + std::clamp(ts, 0.0, 1.0) * w1);
+            for (int j = 0; j < valuesPerSide_; ++j) v[j] += p->cw[c] * cells[c][j];
+        const double w = weightBetween(v[p->m0], v[p->m0 + 1], p->ts);
+        const double wm = v[momentIndex_];
         if (!(wm > 0 && w > 0)) continue;
         SideSums& out = r[static_cast<std::size_t>(side)];
         out.weightM2 = w;
@@ -595,37 +610,19 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
 }
 
 double ResponseTable::totalAt(const Vec3& d, double massIndex) const {
-    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return 0;
-    const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
-    if (el < lowestElevationDeg_) return 0;
-    double az = std::atan2(-d.y, d.x) * kRadToDeg;
-    if (az < 0) az += 360.0;
-    const double fa = az / azimuthStepDeg_;
-    int i0 = static_cast<int>(fa);
-    const double ta = fa - i0;
-    i0 %= azimuthNodes_;
-    const int i1 = (i0 + 1) % azimuthNodes_;
-    const double fe = (el - lowestElevationDeg_) / elevationStepDeg_;
-    const int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
-    const double te = std::clamp(fe - j0, 0.0, 1.0);
-    const double cw[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
-    int m0 = 0;
-    while (m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(m0 + 1)]) ++m0;
-    const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
-    const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+    const std::optional<Interpolation> p = interpolation(d, massIndex);
+    if (!p) return 0;
     double total = 0;
     for (int side = 0; side < 2; ++side) {
-        const float* cells[4] = {node(i0, j0, side), node(i1, j0, side), node(i0, j0 + 1, side),
-                                 node(i1, j0 + 1, side)};
+        const float* cells[4] = {node(p->i0, p->j0, side), node(p->i1, p->j0, side),
+                                 node(p->i0, p->j0 + 1, side), node(p->i1, p->j0 + 1, side)};
         double w0 = 0, w1 = 0, wm = 0;
         for (int c = 0; c < 4; ++c) {
-            w0 += cw[c] * cells[c][m0];
-            w1 += cw[c] * cells[c][m0 + 1];
-            wm += cw[c] * cells[c][momentIndex_];
+            w0 += p->cw[c] * cells[c][p->m0];
+            w1 += p->cw[c] * cells[c][p->m0 + 1];
+            wm += p->cw[c] * cells[c][momentIndex_];
         }
-        double w = 0;
-        if (w0 > 0 && w1 > 0) w = std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
-        else w = std::max(0.0, (1 - std::clamp(ts, 0.0, 1.0)) * w0 + std::clamp(ts, 0.0, 1.0) * w1);
+        const double w = weightBetween(w0, w1, p->ts);
         if (wm > 0 && w > 0) total += w;
     }
     return total;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace zorb::forecast {
@@ -120,6 +121,20 @@ private:
     std::vector<float> data_;
 
     const float* node(int azimuthIndex, int elevationIndex, int side) const;
+
+    // Where a direction and a mass index fall between the nodes: the four
+    // corner nodes with their bilinear weights, and the bracketing mass
+    // indices with the fraction between them.
+    struct Interpolation {
+        int i0, i1, j0;
+        double cw[4];
+        int m0;
+        double ts;
+    };
+    std::optional<Interpolation> interpolation(const Vec3& directionFrame, double massIndex) const;
+    // The weight at the source's s from the two bracketing nodes' weights:
+    // log-linear, or linear where one of them is zero.
+    static double weightBetween(double w0, double w1, double ts);
 };
 
 // Direction in the path frame from a unit vector in ECEF, and back.
