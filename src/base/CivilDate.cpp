@@ -36,33 +36,42 @@ std::string dateText(const CivilDate& date) {
     return buffer;
 }
 
-LocalTime localTimeOf(const CivilDate& utcDate, int hour) {
+WallClock wallClockAt(std::chrono::sys_seconds instant) {
     using namespace std::chrono;
-    const sys_seconds instant = daysOf(utcDate) + hours{hour};
     const std::time_t t = static_cast<std::time_t>(instant.time_since_epoch().count());
     std::tm local{};
-    LocalTime result;
+    WallClock clock;
     if (!localtime_r(&t, &local)) {
         // Outside what the C library can convert: say UTC rather than guess.
-        result.date = civilOf(floor<days>(instant));
-        result.hour = hour % 24;
-        result.zone = "UTC";
-        result.offset = "+00:00";
-        return result;
+        const auto day = floor<days>(instant);
+        clock.date = civilOf(day);
+        const auto rest = duration_cast<minutes>(instant - day).count();
+        clock.hour = static_cast<int>(rest / 60);
+        clock.minute = static_cast<int>(rest % 60);
+        clock.abbreviation = "UTC";
+        return clock;
     }
-    result.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-    result.hour = local.tm_hour;
-    result.minute = local.tm_min;
-    char zone[64];
-    result.zone = std::strftime(zone, sizeof zone, "%Z", &local) ? zone : "";
+    clock.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    clock.hour = local.tm_hour;
+    clock.minute = local.tm_min;
+    char abbreviation[64];
+    clock.abbreviation = std::strftime(abbreviation, sizeof abbreviation, "%Z", &local) ? abbreviation : "";
     // The offset from the wall clock itself, so no library extension is needed.
-    const sys_seconds wall = daysOf(result.date) + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
-    const long offset = static_cast<long>((wall - instant).count()) / 60;
-    const long magnitude = offset < 0 ? -offset : offset;
-    char text[32];
-    std::snprintf(text, sizeof text, "%c%02ld:%02ld", offset < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
-    result.offset = text;
-    return result;
+    const sys_seconds wall = daysOf(clock.date) + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
+    clock.offsetMinutes = static_cast<int>((wall - instant).count() / 60);
+    return clock;
+}
+
+std::string offsetText(int offsetMinutes) {
+    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char text[16];
+    std::snprintf(text, sizeof text, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    return text;
+}
+
+LocalTime localTimeOf(const CivilDate& utcDate, int hour) {
+    const WallClock clock = wallClockAt(daysOf(utcDate) + std::chrono::hours{hour});
+    return {clock.date, clock.hour, clock.minute, clock.abbreviation, offsetText(clock.offsetMinutes)};
 }
 
 }  // namespace zorb

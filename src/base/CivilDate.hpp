@@ -22,6 +22,20 @@ std::string dateText(const CivilDate& date);  // mm-dd-yyyy, as the engine reads
 std::chrono::sys_days daysOf(const CivilDate& date);
 CivilDate civilOf(std::chrono::sys_days days);
 
+// Wall-clock time in the zone of TZ at one UTC instant, to the minute.
+struct WallClock {
+    CivilDate date;
+    int hour = 0, minute = 0;
+    std::string abbreviation;  // CET
+    int offsetMinutes = 0;     // east of UTC positive
+};
+
+// Where the C library cannot convert the instant, its UTC clock, named UTC.
+WallClock wallClockAt(std::chrono::sys_seconds instant);
+
+// "+01:00".
+std::string offsetText(int offsetMinutes);
+
 // Wall-clock time in the zone of TZ for one UTC hour.
 struct LocalTime {
     CivilDate date;

@@ -164,13 +164,6 @@ Zone processZone() {
     return std::nullopt;
 }
 
-std::string offsetText(int offsetMinutes) {
-    const int magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
-    char text[16];
-    std::snprintf(text, sizeof text, "%c%02d:%02d", offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
-    return text;
-}
-
 std::string zoneName(const Zone& zone) { return zone ? (zone->empty() ? std::string("UTC") : *zone) : "system zone"; }
 
 std::vector<WallClock> wallClocks(const Zone& zone, const std::vector<std::chrono::sys_seconds>& instants) {
@@ -178,29 +171,7 @@ std::vector<WallClock> wallClocks(const Zone& zone, const std::vector<std::chron
     const ZoneSwitch active(zone);
     std::vector<WallClock> out;
     out.reserve(instants.size());
-    for (const sys_seconds instant : instants) {
-        const std::time_t t = static_cast<std::time_t>(instant.time_since_epoch().count());
-        std::tm local{};
-        WallClock clock;
-        if (!localtime_r(&t, &local)) {
-            const auto day = floor<days>(instant);
-            clock.date = civilOf(day);
-            const auto rest = duration_cast<minutes>(instant - day).count();
-            clock.hour = static_cast<int>(rest / 60);
-            clock.minute = static_cast<int>(rest % 60);
-            clock.abbreviation = "UTC";
-            out.push_back(clock);
-            continue;
-        }
-        clock.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-        clock.hour = local.tm_hour;
-        clock.minute = local.tm_min;
-        char abbreviation[64];
-        clock.abbreviation = std::strftime(abbreviation, sizeof abbreviation, "%Z", &local) ? abbreviation : "";
-        const sys_seconds wall = daysOf(clock.date) + hours{local.tm_hour} + minutes{local.tm_min} + seconds{local.tm_sec};
-        clock.offsetMinutes = static_cast<int>((wall - instant).count() / 60);
-        out.push_back(clock);
-    }
+    for (const sys_seconds instant : instants) out.push_back(wallClockAt(instant));
     return out;
 }
 

@@ -28,12 +28,7 @@ using Zone = std::optional<std::string>;
 // The process's own TZ as it stands.
 Zone processZone();
 
-struct WallClock {
-    CivilDate date;
-    int hour = 0, minute = 0;
-    std::string abbreviation;  // CET
-    int offsetMinutes = 0;     // east of UTC positive
-};
+using zorb::WallClock;
 
 // Wall-clock times of UTC instants in zone. Switches TZ for the call only
 // and puts the process's value back, also when it throws.
@@ -43,8 +38,7 @@ std::vector<WallClock> wallClocks(const Zone& zone, const std::vector<std::chron
 // clock repeats an hour, the later where it skips one).
 std::chrono::sys_seconds instantOfWallClock(const Zone& zone, const CivilDate& date, int hour, int minute);
 
-// "+01:00".
-std::string offsetText(int offsetMinutes);
+using zorb::offsetText;
 
 // How a zone is named in output: the TZ value, or "system zone".
 std::string zoneName(const Zone& zone);
