@@ -239,7 +239,8 @@ void TerminalPlatform::enterRawMode() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    ::tcdrain(output_);
+    // No tcdrain first: at the start nothing is written yet, suspend()
+    // drained before it stopped, and setMode's TCSADRAIN waits anyway.
     if (!setMode(input_, raw)) {
         const int error = errno;
         // Whatever part of it did take is undone.
