@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "forecast/Constants.hpp"
 #include "plan/PlanOutput.hpp"
 #include "shell/Texts.hpp"
 
@@ -13,12 +14,6 @@ namespace zorb::cli {
 using namespace forecast;
 
 namespace {
-
-double wrap180(double deg) {
-    double d = std::fmod(deg + 180.0, 360.0);
-    if (d < 0) d += 360.0;
-    return d - 180.0;
-}
 
 const char* cardinal(double bearing) {
     static const char* const names[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
@@ -113,7 +108,7 @@ std::string renderText(const SkedDocument& s) {
                           whole(w.fromOwn.elevationDeg));
             const std::string partnerTime = s.partnerZoneGiven
                                                 ? clockSpan(clocks[i].partnerStart, clocks[i].partnerEnd)
-                                                : hhmmUtc(w.start) + "-" + hhmmUtc(end) + " UTC";
+                                                : hhmmUtc(w.start) + "-" + endText + " UTC";
             line(out, "  " + padRight(partner, 10) + " " + padRight(partnerTime, 19) + "  point " +
                           padLeft(degrees(w.fromPartner.azimuthDeg), 3) + ", elevation " +
                           whole(w.fromPartner.elevationDeg));
@@ -221,17 +216,25 @@ FirstPeriod firstPeriod(const Path& path, int region, const std::optional<bool>&
                         const std::string& ownName, const std::string& partnerName) {
     FirstPeriod f;
     f.region = region;
-    const double bearing = std::fmod(path.azimuthFromOwnDeg + 360.0, 360.0);
     if (region == 1) {
+        // Meridians converge, so the back bearing is not the bearing + 180:
+        // near the diagonals the two ends would both come out first. The
+        // mean of the own bearing and the reversed far one is the same line
+        // seen from either end, exactly 180 apart.
+        const double reversed = path.azimuthFromPartnerDeg - 180.0;
+        double bearing = path.azimuthFromOwnDeg + constant::wrap180Deg(reversed - path.azimuthFromOwnDeg) / 2.0;
+        bearing = std::fmod(std::fmod(bearing, 360.0) + 360.0, 360.0);
         f.ownFirst = bearing <= 45.0 || bearing > 225.0;
-        f.rule = "IARU Region 1: who beams north or west transmits in the 1st period, south or east in the 2nd; a "
-                 "diagonal bearing goes by its nearest cardinal point (exactly NE counts as north, SW as south). " +
-                 ownName + " beams " + whole(bearing) + " (" + cardinal(bearing) + ", " +
+        f.rule = "IARU Region 1 rule (used outside the Americas): who beams north or west transmits in the 1st "
+                 "period, south or east in the 2nd; a diagonal bearing goes by its nearest cardinal point (exactly "
+                 "NE counts as north, SW as south). The bearing is the mean of the path's bearing at " + ownName +
+                 " and its reversed bearing at " + partnerName + ", so both ends read the same line. " +
+                 ownName + " beams " + fixed(bearing, 1) + " (" + cardinal(bearing) + ", " +
                  (f.ownFirst ? (bearing <= 45.0 || bearing > 315.0 ? "north" : "west")
                              : (bearing > 135.0 ? "south" : "east")) +
                  "), so " + (f.ownFirst ? ownName : partnerName) + " goes first.";
     } else {
-        const double east = wrap180(path.partner.position.longitudeDeg - path.own.position.longitudeDeg);
+        const double east = constant::wrap180Deg(path.partner.position.longitudeDeg - path.own.position.longitudeDeg);
         if (std::fabs(east) < 1e-9)
             f.ownFirst = path.own.position.latitudeDeg > path.partner.position.latitudeDeg;
         else
