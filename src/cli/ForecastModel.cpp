@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "forecast/Assumptions.hpp"
 #include "forecast/Constants.hpp"
@@ -16,7 +17,7 @@ constexpr double kUnixEpochJd = 2440587.5;
 
 // The corners' stations, paired as the engine pairs them: with both ends
 // 4-character squares, the diagonal pairs; with one, its corners against
-// the other end.
+// the other end. Pairs closer than the engine's minimum are left out.
 std::vector<std::pair<Station, Station>> cornerPairs(const Place& own, const Place& partner) {
     std::vector<std::pair<Station, Station>> pairs;
     if (!own.square && !partner.square) return pairs;
@@ -27,6 +28,13 @@ std::vector<std::pair<Station, Station>> cornerPairs(const Place& own, const Pla
         if (partner.square) {
             const GeoPoint c = b[own.square ? (i + 2) % 4 : i];
             y = stationFromLatLon(c.latitudeDeg, c.longitudeDeg, y.heightM, y.minElevationDeg);
+        }
+        // Squares that touch put two corners on one point: that pair bounds
+        // nothing and the engine refuses it, so it is left out.
+        try {
+            (void)makePath(x, y);
+        } catch (const std::invalid_argument&) {
+            continue;
         }
         pairs.emplace_back(x, y);
     }

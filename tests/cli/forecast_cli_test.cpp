@@ -256,6 +256,21 @@ TEST(ForecastSquare, FourCharactersThatCannotBeDecidedAreMarked) {
     const CliRun exact = runCli({"forecast", "--own", "JO53IM", "--partner", "41.40,2.20", "--source", "QUA",
                                  "--height", "102", "--date", "2026-01-04"});
     EXPECT_EQ(exact.out.find("  Sq"), std::string::npos);
+
+    // Squares that touch at a corner or along an edge, and a point on a
+    // square's corner, put two corners on one point: that pair is left out
+    // and the run goes on.
+    const std::vector<std::vector<std::string>> neighbours = {
+        {"forecast", "--own", "FN20", "--partner", "FN31"},
+        {"forecast", "--own", "FN20", "--partner", "FM19"},
+        {"forecast", "--own", "FN20", "--partner", "40.0,-76.0"},
+        {"sked", "--own", "FN20", "--partner", "FM19"},
+    };
+    for (const auto& arguments : neighbours) {
+        const CliRun run = runCli(with(arguments, {"--date", "2026-01-04"}));
+        EXPECT_EQ(run.status, 0) << arguments[2] << " " << arguments[4] << ": " << run.err;
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 TEST(ForecastDefaults, OwnFromTheSettingsFileAndTodayInUtc) {
