@@ -196,8 +196,11 @@ std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& 
 }
 
 void writeSpanRows(std::ostringstream& out, const BandForecast& band, const ForecastDocument& d, bool squares) {
-    line(out, "Date        Hours 00-23 UTC            Best  Local  Level  Side  Az  Source" +
-                  std::string(squares ? "  Sq" : ""));
+    // Columns as the rows below set them: the longest row, "QUA 100%" with
+    // 24 undecided hours, ends at column 79.
+    std::string header = "Date        Hours 00-23 UTC            Best  Local Level Side Az  Source";
+    if (squares) header += "    Sq";
+    line(out, header);
     for (const DaySummary& day : daySummaries(band, d.from, d.to)) {
         std::string strip = "|";
         int undecided = 0;
@@ -206,20 +209,16 @@ void writeSpanRows(std::ostringstream& out, const BandForecast& band, const Fore
             undecided += day.undecided[static_cast<std::size_t>(h)] ? 1 : 0;
         }
         strip += "|";
-        std::string text = isoDate(day.date) + "  " + strip + "  ";
+        std::string text = isoDate(day.date) + "  " + strip + " ";
         if (day.best) {
             const ForecastStep& s = day.best->step;
-            text += hhmmUtc(day.best->utc) + "  " + hhmm(day.best->local) + "  " + padLeft(fixed(*s.levelDb, 1), 5) +
-                    "  " + padRight(std::string(1, sideLetter(s.hotSide)), 4) + padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) +
-                    "  " + padRight(leadingText(*day.best), 9);
+            text += hhmmUtc(day.best->utc) + " " + hhmm(day.best->local) + " " + padLeft(fixed(*s.levelDb, 1), 5) +
+                    " " + std::string(1, sideLetter(s.hotSide)) + "   " +
+                    padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) + "  " + padRight(leadingText(*day.best), 8);
         } else {
-            text += "--     --      none  -       -  -        ";
+            text += "--    --     " + padLeft("none", 5) + " -     -  " + padRight("-", 8);
         }
-        if (squares && undecided) {
-            text += ' ';
-            text += std::to_string(undecided);
-            text += "h?";
-        }
+        if (squares && undecided) text += " " + padLeft(std::to_string(undecided) + "h?", 4);
         while (!text.empty() && text.back() == ' ') text.pop_back();
         line(out, text);
     }

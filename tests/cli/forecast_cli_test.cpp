@@ -180,6 +180,12 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
         }
     }
     EXPECT_EQ(days, 31);
+    // Four characters add the undecided hours to each row, still within 80.
+    const CliRun squares = runCli({"forecast", "--own", "JO53", "--partner", "JN11", "--from", "2026-12-01", "--to",
+                                   "2026-12-31"});
+    ASSERT_EQ(squares.status, 0) << squares.err;
+    EXPECT_NE(squares.out.find("h?\n"), std::string::npos);
+    for (const std::string& line : squares.outLines()) EXPECT_LE(columnsOf(line), 80u) << line;
     // The Geminid maximum is the best day of the month.
     const std::vector<std::string> lines = run.outLines();
     const std::string* peak = rowAt(lines, "2026-12-14");
