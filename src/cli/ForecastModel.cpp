@@ -180,7 +180,9 @@ ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCoun
                     bestShare = row.step.sources[k].share;
                     row.leading = static_cast<int>(k);
                 }
-            if (row.leading < 0) row.leading = row.step.dominantSource;
+            // A none step has no echoes to share out: nothing leads it.
+            if (!row.step.levelDb) row.leading = -1;
+            else if (row.leading < 0) row.leading = row.step.dominantSource;
             if (e.corners.empty()) continue;
             bool someNone = !row.step.levelDb, someLevel = row.step.levelDb.has_value();
             std::optional<double> low = row.step.levelDb, high = row.step.levelDb;

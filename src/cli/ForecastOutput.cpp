@@ -324,6 +324,7 @@ std::string renderText(const ForecastDocument& d) {
 
 std::string shares(const ForecastStep& s) {
     std::string text;
+    if (!s.levelDb) return text;
     for (const SourceContribution& c : s.sources)
         text += (text.empty() ? "" : ";") + c.code + "=" + fixed(c.share, 4);
     return text;
@@ -357,7 +358,7 @@ std::string renderStepsCsv(const ForecastDocument& d) {
             const bool level = s.levelDb.has_value();
             out << inputs << "," << isoUtc(row.utc) << "," << isoLocal(row.local) << "," << csvText(row.local.abbreviation)
                 << "," << csvNumber(s.levelDb, 2) << "," << fixed(s.echoesPerHour, 4) << ","
-                << csvNumber(s.efficiencyDb, 2) << "," << (s.poor ? 1 : 0) << ","
+                << csvNumber(level ? s.efficiencyDb : std::nullopt, 2) << "," << (s.poor ? 1 : 0) << ","
                 << (s.reason == PoorReason::kNone ? "" : reasonKey(s.reason)) << ",";
             if (level)
                 out << sideLetter(s.hotSide) << "," << fixed(s.hotShare, 4) << "," << fixed(s.headingFromOwn.azimuthDeg, 1)
@@ -424,7 +425,7 @@ void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, co
     out << in << "{\"utc\": \"" << isoUtc(row.utc) << "\", \"local\": \"" << isoLocal(row.local)
         << "\", \"zone\": " << jsonText(row.local.abbreviation) << ",\n";
     out << in << " \"levelDb\": " << jsonNumber(s.levelDb, 2) << ", \"echoesPerHour\": " << fixed(s.echoesPerHour, 4)
-        << ", \"efficiencyDb\": " << jsonNumber(s.efficiencyDb, 2) << ", \"poor\": " << (s.poor ? "true" : "false")
+        << ", \"efficiencyDb\": " << jsonNumber(level ? s.efficiencyDb : std::nullopt, 2) << ", \"poor\": " << (s.poor ? "true" : "false")
         << ", \"reason\": "
         << (s.reason == PoorReason::kNone ? "null" : jsonText(reasonKey(s.reason))) << ",\n";
     out << in << " \"hotSide\": " << (level ? "\"" + std::string(1, sideLetter(s.hotSide)) + "\"" : "null")
@@ -449,7 +450,7 @@ void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, co
         << ", \"sources\": [";
     for (std::size_t i = 0; i < s.sources.size(); ++i) {
         const SourceContribution& c = s.sources[i];
-        out << (i ? ", " : "") << "{\"code\": " << jsonText(c.code) << ", \"share\": " << fixed(c.share, 4)
+        out << (i ? ", " : "") << "{\"code\": " << jsonText(c.code) << ", \"share\": " << (level ? fixed(c.share, 4) : "null")
             << ", \"echoesPerHour\": " << fixed(c.echoesPerHour, 4) << ", \"strength\": " << fixed(c.strength, 3) << "}";
     }
     out << "],\n";

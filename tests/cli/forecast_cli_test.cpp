@@ -90,6 +90,7 @@ TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
     ASSERT_NE(hole, nullptr);
     EXPECT_NE(hole->find("none"), std::string::npos) << *hole;
     EXPECT_EQ(hole->substr(hole->size() - 1), "Z") << *hole;
+    EXPECT_EQ(hole->find("QUA"), std::string::npos) << *hole;
     const std::string* h7 = rowAt(lines, "07:00 08:00");
     const std::string* h9 = rowAt(lines, "09:00 10:00");
     ASSERT_TRUE(h7 && h9);
@@ -138,6 +139,16 @@ TEST(ForecastCsv, PublishedCaseCarriesEveryStepWithInputsAndNoneAsEmpty) {
     EXPECT_EQ(h7.at("source"), "QUA");
     EXPECT_EQ(h7.at("band_mhz"), "144");
     EXPECT_EQ(h7.at("tz"), "UTC0");
+    // A none step has no echoes: nothing leads it and no share or efficiency
+    // is made up for it.
+    int none = 0;
+    for (const auto& r : records) {
+        if (!r.at("level_db").empty()) continue;
+        ++none;
+        for (const char* key : {"leading_source", "leading_share", "source_shares", "efficiency_db"})
+            EXPECT_EQ(r.at(key), "") << r.at("utc") << " " << key;
+    }
+    EXPECT_GT(none, 0);
 }
 
 TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
@@ -150,6 +161,9 @@ TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
     const std::string step8 = j.substr(h8, j.find("\"utc\"", h8 + 10) - h8);
     EXPECT_NE(step8.find("\"levelDb\": null"), std::string::npos) << step8;
     EXPECT_NE(step8.find("\"reason\": \"radiant_near_zenith\""), std::string::npos) << step8;
+    EXPECT_NE(step8.find("\"efficiencyDb\": null"), std::string::npos) << step8;
+    EXPECT_NE(step8.find("\"leadingSource\": null"), std::string::npos) << step8;
+    EXPECT_NE(step8.find("{\"code\": \"QUA\", \"share\": null"), std::string::npos) << step8;
     const auto azimuthAt = [&](const std::string& utc) {
         const std::size_t at = j.find("\"utc\": \"" + utc + "\"");
         const std::size_t from = j.find("\"fromOwn\": {\"azimuthDeg\": ", at);
