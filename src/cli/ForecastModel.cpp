@@ -76,12 +76,17 @@ Instant instantOf(Seconds t) {
     return {kUnixEpochJd + static_cast<double>(days), static_cast<double>(rest) / 86400.0};
 }
 
+int barCells(const std::optional<double>& levelDb) {
+    int cells = 0;
+    if (!levelDb) return cells;
+    const double shown = std::round(*levelDb * 10.0) / 10.0;
+    while (cells < 4 && shown >= kBarThresholdsDb[cells]) ++cells;
+    return cells;
+}
+
 const char* barGlyph(const std::optional<double>& levelDb) {
     static const char* const glyphs[] = {" ", "░", "▒", "▓", "█"};
-    int index = 0;
-    if (levelDb)
-        while (index < 4 && *levelDb >= kBarThresholdsDb[index]) ++index;
-    return glyphs[index];
+    return glyphs[barCells(levelDb)];
 }
 
 const char* reasonCode(PoorReason reason) {

@@ -149,9 +149,7 @@ void writeDayRows(std::ostringstream& out, const BandForecast& band, bool square
         std::string text = (last ? dayEnd(row.utc) : hhmmUtc(row.utc)) + " " + hhmm(row.local) + "  ";
         text += padLeft(s.levelDb ? fixed(*s.levelDb, 1) : "none", 6) + "  ";
         std::string bar = barGlyph(s.levelDb);
-        int cells = 0;
-        if (s.levelDb)
-            for (double t : kBarThresholdsDb) cells += *s.levelDb >= t ? 1 : 0;
+        const int cells = barCells(s.levelDb);
         std::string bars;
         for (int i = 0; i < cells; ++i) bars += bar;
         text += padRight(bars, 4) + "  ";

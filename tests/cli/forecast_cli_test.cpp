@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "CliRun.hpp"
+#include "cli/ForecastModel.hpp"
 #include "forecast/Forecast.hpp"
 #include "plan/PlanRun.hpp"
 #include "support/TempFolder.hpp"
@@ -74,6 +76,16 @@ const std::string* rowAt(const std::vector<std::string>& lines, const std::strin
     for (const std::string& line : lines)
         if (line.rfind(start, 0) == 0) return &line;
     return nullptr;
+}
+
+// The glyph goes with the number beside it: a level shown as 10.0 is at 10 dB.
+TEST(ForecastBar, TheGlyphFollowsTheLevelAsShown) {
+    const struct {
+        std::optional<double> db;
+        const char* glyph;
+    } cases[] = {{std::nullopt, " "}, {-0.06, " "}, {-0.04, "░"}, {4.94, "░"}, {4.96, "▒"},
+                 {9.94, "▒"},         {9.996, "▓"}, {14.96, "█"}, {30.0, "█"}};
+    for (const auto& c : cases) EXPECT_STREQ(cli::barGlyph(c.db), c.glyph) << (c.db ? *c.db : -999);
 }
 
 TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
