@@ -20,9 +20,11 @@ constexpr std::size_t kWidth = 80;
 
 std::string mhzText(double mhz) { return fixed(mhz, mhz == std::floor(mhz) ? 0 : 1); }
 
+// Milliseconds: a short ping of 0.004 s must not read 0.00.
 std::string pingText(const std::optional<double>& seconds) {
     if (!seconds) return "-";
-    return fixed(*seconds, *seconds < 10 ? 2 : 1);
+    const double ms = *seconds * 1000.0;
+    return fixed(ms, ms < 9.95 ? 1 : 0);
 }
 
 std::string degrees(double value) { return fixed(std::fmod(std::round(value) + 360.0, 360.0), 0); }
@@ -130,8 +132,8 @@ void writeLegend(std::ostringstream& out, bool span) {
                        fixed(kBarThresholdsDb[3], 0) + " dB and above" +
                        (span ? "; each hour's cell is the best of its steps." : "."));
     paragraph(out, "Side: A lies left of the path seen from the own station, B right, with the hot side's share. "
-                   "Az El: heading and elevation to point at from the own station, degrees. Ping: mean ping "
-                   "length, seconds. Source: the leading source and its share of the echoes.");
+                   "Az El: heading and elevation to point at from the own station, degrees. Ping ms: mean ping "
+                   "length, milliseconds. Source: the leading source and its share of the echoes.");
     if (!span) {
         paragraph(out, "Why: a poor step has no level or one below " + fixed(assumption::kPoorBelowLevelDb, 0) +
                        " dB (one echo in ten hours). H radiant below the horizon at the reflection "
@@ -142,7 +144,7 @@ void writeLegend(std::ostringstream& out, bool span) {
 }
 
 void writeDayRows(std::ostringstream& out, const BandForecast& band, bool squares) {
-    line(out, "UTC   Local   Level  Bar   Side    Az  El  Ping  Source     Why" + std::string(squares ? "  Sq" : ""));
+    line(out, "UTC   Local   Level  Bar   Side    Az  El  Ping ms  Source     Why" + std::string(squares ? "  Sq" : ""));
     for (const StepRow& row : band.steps) {
         const ForecastStep& s = row.step;
         const bool last = &row == &band.steps.back() && row.utc != band.steps.front().utc;
@@ -157,9 +159,9 @@ void writeDayRows(std::ostringstream& out, const BandForecast& band, bool square
             text += std::string(1, sideLetter(s.hotSide)) + " " + padLeft(fixed(std::round(s.hotShare * 100), 0) + "%", 4) +
                     "  " + padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) + " " +
                     padLeft(fixed(std::round(s.headingFromOwn.elevationDeg), 0), 3) + "  " +
-                    padLeft(pingText(s.pingLengthS), 4);
+                    padLeft(pingText(s.pingLengthS), 7);
         } else {
-            text += "-     " "     -   -     -";
+            text += "-     " "     -   -        -";
         }
         text += "  " + padRight(leadingText(row), 9) + "  " + padRight(reasonCode(s.reason), 3);
         if (squares) text += row.undecided ? "  ?" : "";
@@ -264,12 +266,12 @@ void writeBandsSideBySide(std::ostringstream& out, const ForecastDocument& d) {
     const Seconds from = bands.front().steps.front().utc;
     line(out, "");
     paragraph(out, "Bands side by side, hourly means: rel is the echo count against " +
-                       mhzText(bands.front().frequencyMHz) + " MHz, ping the mean ping length in seconds.");
+                       mhzText(bands.front().frequencyMHz) + " MHz, ping the mean ping length in milliseconds.");
     std::string head = "UTC   Local ";
     for (const BandForecast& b : bands) head += padLeft(mhzText(b.frequencyMHz) + " MHz", 12);
     line(out, head);
     std::string sub = "            ";
-    for (std::size_t i = 0; i < bands.size(); ++i) sub += "   rel  ping";
+    for (std::size_t i = 0; i < bands.size(); ++i) sub += "   rel    ms";
     line(out, sub);
     std::vector<std::vector<HourMean>> means;
     for (const BandForecast& b : bands) means.push_back(hourMeans(b, from));

@@ -114,6 +114,12 @@ TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
     EXPECT_LE(angleBetween(std::stod(m7[2]), 252), 12) << *h7;
     EXPECT_LE(angleBetween(std::stod(m9[2]), 168), 12) << *h9;
     EXPECT_NE(m7[1], m9[1]) << "the hot side changes across the hole";
+    // Pings in milliseconds: a few ms near the hole, not 0.01 s.
+    const std::regex ping(" ([0-9.]+)  QUA");
+    std::smatch p7;
+    ASSERT_TRUE(std::regex_search(*h7, p7, ping)) << *h7;
+    EXPECT_GT(std::stod(p7[1]), 1.0) << *h7;
+    EXPECT_NE(run.out.find("Ping ms"), std::string::npos);
     // The legend, read as one text whatever its wrapping.
     const std::string legend = std::regex_replace(run.out, std::regex("\\s+"), " ");
     EXPECT_NE(legend.find("Z radiant near the zenith of the midpoint"), std::string::npos);
