@@ -61,6 +61,18 @@ std::string clockSpan(const WallClock& a, const WallClock& b) {
     return hhmm(a) + "-" + hhmm(b) + " " + (a.abbreviation.empty() ? offsetText(a.offsetMinutes) : a.abbreviation);
 }
 
+// The night's most frequent reason says why there is no window.
+std::optional<PoorReason> noWindowReason(const SkedDocument& s) {
+    std::map<PoorReason, int> reasons;
+    for (const StepRow& row : s.run.bands.front().steps)
+        if (row.step.poor) ++reasons[row.step.reason];
+    std::optional<PoorReason> why;
+    int most = 0;
+    for (const auto& [reason, count] : reasons)
+        if (count > most) most = count, why = reason;
+    return why;
+}
+
 std::string renderText(const SkedDocument& s) {
     const ForecastInputs& in = s.run.inputs;
     const std::string own = in.own.label, partner = in.partner.label;
@@ -82,14 +94,8 @@ std::string renderText(const SkedDocument& s) {
     paragraph(out, "  " + secondName + " transmits " + ordinalsOf(false) + ": " + periodText(s.periodSeconds, false), "    ");
     line(out, "");
     if (s.windows.empty()) {
-        // The night's most frequent reason says why.
-        std::map<PoorReason, int> reasons;
-        for (const StepRow& row : band.steps)
-            if (row.step.poor) ++reasons[row.step.reason];
-        std::string why;
-        int most = 0;
-        for (const auto& [reason, count] : reasons)
-            if (count > most) most = count, why = poorReasonText(reason);
+        const std::optional<PoorReason> most = noWindowReason(s);
+        const std::string why = most ? poorReasonText(*most) : "";
         paragraph(out, "No window tonight: no " + std::to_string(s.hours) +
                            "-hour window from a full hour has half its steps above poor" +
                            (why.empty() ? "." : " (mostly: " + why + ")."), "");
@@ -132,7 +138,7 @@ std::string csvHeader() {
     return "schema,model,own,partner,night,band_mhz,hours,period_s,region,first,rule,sked,rank,start_utc,end_utc,"
            "own_start_local,own_end_local,own_zone,partner_start_local,partner_end_local,partner_zone,level_db,"
            "echoes_per_hour,side,side_share,own_az_deg,own_el_deg,partner_az_deg,partner_el_deg,leading_source,"
-           "own_periods,partner_periods,undecided\n";
+           "own_periods,partner_periods,undecided,no_window_reason\n";
 }
 
 std::string renderCsv(const SkedDocument& s) {
@@ -157,7 +163,17 @@ std::string renderCsv(const SkedDocument& s) {
             << "," << fixed(w.fromPartner.azimuthDeg, 1) << "," << fixed(w.fromPartner.elevationDeg, 1) << ","
             << w.leadingSource << "," << (s.first.ownFirst ? "odd" : "even") << ","
             << (s.first.ownFirst ? "even" : "odd") << "," << ((in.own.square || in.partner.square) ? (w.undecided ? "1" : "0") : "")
-            << "\n";
+            << ",\n";
+    }
+    if (s.windows.empty()) {
+        // One record of the night alone, so that the reason is not lost.
+        const std::optional<PoorReason> why = noWindowReason(s);
+        out << kSkedSchemaVersion << "," << csvText(kForecastModelVersion) << "," << csvText(in.own.text) << ","
+            << csvText(in.partner.text) << "," << isoDate(s.night) << "," << fixed(s.run.bands.front().frequencyMHz, 1)
+            << "," << s.hours << "," << s.periodSeconds << "," << s.first.region << ","
+            << (s.first.ownFirst ? "own" : "partner") << "," << csvText(s.first.rule) << std::string(20, ',')
+            << (s.first.ownFirst ? "odd" : "even") << "," << (s.first.ownFirst ? "even" : "odd") << ",,"
+            << (why ? reasonKey(*why) : "") << "\n";
     }
     return out.str();
 }
@@ -201,7 +217,9 @@ std::string renderJson(const SkedDocument& s) {
             << "}, \"leadingSource\": " << jsonText(w.leadingSource)
             << ", \"undecided\": " << (w.undecided ? "true" : "false") << "}";
     }
-    out << (s.windows.empty() ? "]\n" : "\n  ]\n") << "}\n";
+    const std::optional<PoorReason> why = s.windows.empty() ? noWindowReason(s) : std::nullopt;
+    out << (s.windows.empty() ? "]" : "\n  ]") << ",\n  \"noWindowReason\": "
+        << (why ? jsonText(reasonKey(*why)) : "null") << "\n}\n";
     return out.str();
 }
 

@@ -204,7 +204,16 @@ TEST(SkedSheet, NoWindowBeyondOneHop) {
     EXPECT_NE(run.out.find("(mostly: path beyond the single-hop limit)"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Sked 1"), std::string::npos);
     const CliRun csv = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04", "--format", "csv"});
-    EXPECT_EQ(csv.outLines().size(), 1u) << csv.out;
+    ASSERT_EQ(csv.outLines().size(), 2u) << csv.out;
+    EXPECT_EQ(csv.outLines()[0].substr(csv.outLines()[0].rfind(',') + 1), "no_window_reason");
+    EXPECT_EQ(csv.outLines()[1].substr(csv.outLines()[1].rfind(',') + 1), "beyond_single_hop") << csv.out;
+    EXPECT_NE(csv.outLines()[1].find(",,,,,,,,,,,,,,,,,,,,odd,even,,"), std::string::npos) << csv.out;
+    const CliRun json = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04", "--format", "json"});
+    EXPECT_NE(json.out.find("\"windows\": [],\n  \"noWindowReason\": \"beyond_single_hop\"\n}"), std::string::npos)
+        << json.out;
+    // With windows the reason is null.
+    const CliRun some = runCli({"sked", "--own", "JO53IM", "--partner", "IO91", "--date", "2026-12-13", "--format", "json"});
+    EXPECT_NE(some.out.find("\"noWindowReason\": null"), std::string::npos) << some.out;
 }
 
 TEST(SkedErrors, EveryBadInputIsOneLineAndStatusTwo) {
