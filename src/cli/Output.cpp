@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <regex>
 #include <sstream>
 
 #include "plan/PlanOutput.hpp"
@@ -43,8 +44,17 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width, con
                                                              ? text.size()
                                                              : text.size() - text.find_first_not_of(' ')),
                      ' ');
-    std::string word;
-    while (in >> word) {
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) {
+        // A latitude and its longitude ("41.40N 2.20E") stay on one line.
+        static const std::regex latitude(R"(\(?[0-9]+\.[0-9]+[NS])");
+        static const std::regex longitude(R"([0-9]+\.[0-9]+[EW][,.;:)]*)");
+        if (!words.empty() && std::regex_match(words.back(), latitude) && std::regex_match(w, longitude))
+            words.back() += " " + w;
+        else
+            words.push_back(w);
+    }
+    for (const std::string& word : words) {
         const bool fresh = line.find_first_not_of(' ') == std::string::npos;
         if (!fresh && columns(line) + 1 + columns(word) > width) {
             lines.push_back(line);

@@ -12,6 +12,7 @@
 
 #include "CliRun.hpp"
 #include "cli/ForecastModel.hpp"
+#include "cli/Output.hpp"
 #include "forecast/Forecast.hpp"
 #include "plan/PlanRun.hpp"
 #include "support/TempFolder.hpp"
@@ -86,6 +87,22 @@ TEST(ForecastBar, TheGlyphFollowsTheLevelAsShown) {
     } cases[] = {{std::nullopt, " "}, {-0.06, " "}, {-0.04, "░"}, {4.94, "░"}, {4.96, "▒"},
                  {9.94, "▒"},         {9.996, "▓"}, {14.96, "█"}, {30.0, "█"}};
     for (const auto& c : cases) EXPECT_STREQ(cli::barGlyph(c.db), c.glyph) << (c.db ? *c.db : -999);
+}
+
+// A LAT,LON label moves to the next line whole rather than split in two.
+TEST(ForecastText, ALatLonLabelIsNeverSplit) {
+    const std::string text = std::string(30, 'x') + " to 41.40N 2.20E, and (41.40S 2.20W).";
+    for (std::size_t width = 36; width <= 60; ++width) {
+        const std::vector<std::string> lines = cli::wrapped(text, width, "  ");
+        std::string joined;
+        for (const std::string& l : lines) {
+            EXPECT_NE(l.substr(l.size() - 1), "N") << width << ": " << l;
+            EXPECT_NE(l.substr(l.size() - 1), "S") << width << ": " << l;
+            joined += l + "\n";
+        }
+        EXPECT_NE(joined.find("41.40N 2.20E,"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("(41.40S 2.20W)."), std::string::npos) << joined;
+    }
 }
 
 TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
