@@ -389,6 +389,13 @@ TEST(ForecastErrors, EveryBadInputIsOneLineAndStatusTwo) {
         {with(base, {"--min-elevation", "61"}), "outside 0 to 60 degrees"},
         {with(base, {"--format", "xml"}), "unknown format 'xml'"},
         {with(base, {"--steps"}), "--steps"},
+        {with(base, {"--date", "2026-01-04", "--steps", "--format", "csv"}), "--steps is for a span"},
+        {with(base, {"--from", "2026-01-01", "--to", "2026-01-02", "--steps", "--steps", "--format", "csv"}),
+         "option '--steps' is given twice"},
+        {with(base, {"--source", "sporadic,sporadic"}), "source sporadic is given twice"},
+        {with(base, {"--height", "102.000000000000000000000000000001"}), "longer than 32 characters"},
+        {with(base, {"--from", "2026-01-01", "--to", "2026-12-31", "--step", "1"}), "more than 52704"},
+        {with(base, {"--from", "2026-01-01", "--to", "2026-09-01", "--band", "50,144"}), "steps times bands"},
         {{"forecast", "--own", "JO53IM", "--partner", "JN11\x1b]0;x"}, "JN11\\x1B]0;x"},
     };
     for (const Case& c : cases) {
