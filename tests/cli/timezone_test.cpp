@@ -14,7 +14,8 @@ TEST(ZoneNames, DatabaseNamesAndPosixRulesPassTricksAndUnknownsDoNot) {
                              "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30", "NZST-12NZDT,M9.5.0,M4.1.0/3", ""})
         EXPECT_EQ(cli::zoneProblem(good), std::nullopt) << good;
     for (const char* bad : {"Mars/Olympus", "Europe/Berlim", "FOO", "../zoneinfo/UTC", "Europe/../UTC", "/etc/localtime",
-                            "Europe//Berlin", "CET-1CEST,M13.5.0,M10.5.0", "UTC25", "AB1", "Europe", "CET-1CEST,M3.5.0"})
+                            "Europe//Berlin", "CET-1CEST,M13.5.0,M10.5.0", "UTC25", "AB1", "Europe", "CET-1CEST,M3.5.0",
+                            "right/Europe/Berlin", ":right/UTC"})
         EXPECT_NE(cli::zoneProblem(bad), std::nullopt) << bad;
 }
 
