@@ -491,7 +491,7 @@ std::string renderJson(const ForecastDocument& d) {
     for (std::size_t i = 0; i < in.bandsMHz.size(); ++i) out << (i ? ", " : "") << mhzText(in.bandsMHz[i]);
     out << "], \"layerHeightKm\": " << jsonNumber(in.layerHeightKm, 1) << ", \"stepMinutes\": " << in.stepMinutes
         << ", \"source\": " << jsonText(in.sourceText) << ", \"minElevationDeg\": " << fixed(in.minElevationDeg, 1)
-        << ", \"tz\": " << (d.zone ? jsonText(*d.zone) : "null") << "},\n";
+        << ", \"steps\": " << (d.allSteps ? "true" : "false") << ", \"tz\": " << jsonText(effectiveZone(d.zone, run.bands.front().steps.front().local)) << "},\n";
     out << "  \"path\": {\"own\": " << placeJson(in.own) << ",\n           \"partner\": " << placeJson(in.partner)
         << ",\n           \"distanceKm\": " << fixed(run.path.distanceKm, 1)
         << ", \"bearingFromOwnDeg\": " << fixed(run.path.azimuthFromOwnDeg, 1)

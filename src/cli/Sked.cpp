@@ -187,7 +187,7 @@ std::string renderJson(const SkedDocument& s) {
         << ", \"date\": \"" << isoDate(s.night) << "\", \"bandMHz\": " << fixed(s.run.bands.front().frequencyMHz, 1)
         << ", \"hours\": " << s.hours << ", \"periodSeconds\": " << s.periodSeconds << ", \"region\": " << s.first.region
         << ", \"first\": " << (s.first.overridden ? jsonText(s.first.ownFirst ? "own" : "partner") : "null")
-        << ", \"tz\": " << (s.ownZone ? jsonText(*s.ownZone) : "null")
+        << ", \"tz\": " << jsonText(effectiveZone(s.ownZone, wallClocks(s.ownZone, {s.start}).front()))
         << ", \"partnerTz\": " << (s.partnerZoneGiven && s.partnerZone ? jsonText(*s.partnerZone) : "null") << "},\n";
     out << "  \"path\": {\"distanceKm\": " << fixed(s.run.path.distanceKm, 1)
         << ", \"bearingFromOwnDeg\": " << fixed(s.run.path.azimuthFromOwnDeg, 1)

@@ -169,6 +169,12 @@ Zone processZone() {
 
 std::string zoneName(const Zone& zone) { return zone ? (zone->empty() ? std::string("UTC") : *zone) : "system zone"; }
 
+std::string effectiveZone(const Zone& zone, const WallClock& at) {
+    if (zone) return *zone;
+    return "system zone, " + (at.abbreviation.empty() ? std::string() : at.abbreviation + " ") +
+           offsetText(at.offsetMinutes);
+}
+
 std::vector<WallClock> wallClocks(const Zone& zone, const std::vector<std::chrono::sys_seconds>& instants) {
     using namespace std::chrono;
     const ZoneSwitch active(zone);

@@ -210,8 +210,9 @@ TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
     EXPECT_NE(j.find("\"model\": \"" + std::string(forecast::kForecastModelVersion) + "\""), std::string::npos);
     EXPECT_NE(j.find("\"inputs\": {\"own\": \"JO53IM\", \"partner\": \"41.40,2.20\", \"from\": \"2026-01-04\", "
                      "\"to\": \"2026-01-04\", \"bandsMHz\": [144], \"layerHeightKm\": 102.0, \"stepMinutes\": 10, "
-                     "\"source\": \"QUA\""),
-              std::string::npos);
+                     "\"source\": \"QUA\", \"minElevationDeg\": 0.0, \"steps\": false, \"tz\": \"UTC0\"}"),
+              std::string::npos)
+        << j.substr(0, 600);
     EXPECT_EQ(j.substr(j.size() - 6), "  ]\n}\n");
 }
 
