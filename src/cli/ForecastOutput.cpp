@@ -175,12 +175,23 @@ struct DaySummary {
     CivilDate date;
     std::array<std::optional<double>, 24> hours{};
     std::array<bool, 24> undecided{};
+    std::array<std::array<int, 7>, 24> reasons{};  // counts of the none steps' reasons by hour
     const StepRow* best = nullptr;
+    // Why an hour has no level: the most frequent reason of its steps.
+    std::optional<PoorReason> reasonAt(int hour) const {
+        const auto& counts = reasons[static_cast<std::size_t>(hour)];
+        if (hours[static_cast<std::size_t>(hour)]) return std::nullopt;
+        int most = 0;
+        std::optional<PoorReason> why;
+        for (int r = 1; r < 7; ++r)
+            if (counts[static_cast<std::size_t>(r)] > most) most = counts[static_cast<std::size_t>(r)], why = static_cast<PoorReason>(r);
+        return why;
+    }
 };
 
 std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& from, const CivilDate& to) {
     std::vector<DaySummary> days;
-    for (auto d = daysOf(from); d <= daysOf(to); d += std::chrono::days(1)) days.push_back({civilOf(d), {}, {}, nullptr});
+    for (auto d = daysOf(from); d <= daysOf(to); d += std::chrono::days(1)) days.push_back({civilOf(d), {}, {}, {}, nullptr});
     for (const StepRow& row : band.steps) {
         const auto day = std::chrono::floor<std::chrono::days>(row.utc);
         const long index = (day - daysOf(from)).count();
@@ -190,6 +201,9 @@ std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& 
         auto& cell = s.hours[static_cast<std::size_t>(hour)];
         if (row.step.levelDb && (!cell || *row.step.levelDb > *cell)) cell = row.step.levelDb;
         if (row.undecided) s.undecided[static_cast<std::size_t>(hour)] = true;
+        const int reason = static_cast<int>(row.step.reason);
+        if (!row.step.levelDb && reason > 0 && reason < 7)
+            ++s.reasons[static_cast<std::size_t>(hour)][static_cast<std::size_t>(reason)];
         if (row.step.levelDb && (!s.best || *row.step.levelDb > *s.best->step.levelDb)) s.best = &row;
     }
     return days;
@@ -388,7 +402,7 @@ std::string renderStepsCsv(const ForecastDocument& d) {
 std::string renderDaysCsv(const ForecastDocument& d) {
     std::ostringstream out;
     out << kCsvInputColumns << ",date,best_utc,best_level_db,best_side,best_own_az_deg,best_leading_source";
-    for (int h = 0; h < 24; ++h) out << ",h" << (h < 10 ? "0" : "") << h << "_db";
+    for (int h = 0; h < 24; ++h) out << ",h" << (h < 10 ? "0" : "") << h << "_db,h" << (h < 10 ? "0" : "") << h << "_reason";
     out << ",undecided_hours\n";
     const bool squares = d.run.inputs.own.square || d.run.inputs.partner.square;
     for (const BandForecast& band : d.run.bands) {
@@ -406,7 +420,8 @@ std::string renderDaysCsv(const ForecastDocument& d) {
             }
             int undecided = 0;
             for (int h = 0; h < 24; ++h) {
-                out << "," << csvNumber(day.hours[static_cast<std::size_t>(h)], 2);
+                const std::optional<PoorReason> why = day.reasonAt(h);
+                out << "," << csvNumber(day.hours[static_cast<std::size_t>(h)], 2) << "," << (why ? reasonKey(*why) : "");
                 undecided += day.undecided[static_cast<std::size_t>(h)] ? 1 : 0;
             }
             out << "," << (squares ? std::to_string(undecided) : "") << "\n";
@@ -510,8 +525,19 @@ std::string renderJson(const ForecastDocument& d) {
                 const DaySummary& day = days[i];
                 out << "      {\"date\": \"" << isoDate(day.date) << "\", \"bestUtc\": "
                     << (day.best ? jsonText(isoUtc(day.best->utc)) : "null") << ", \"bestLevelDb\": "
-                    << jsonNumber(day.best ? day.best->step.levelDb : std::nullopt, 2) << ", \"hourlyLevelDb\": [";
+                    << jsonNumber(day.best ? day.best->step.levelDb : std::nullopt, 2);
+                const ForecastStep* best = day.best ? &day.best->step : nullptr;
+                const SourceContribution* lead =
+                    best && day.best->leading >= 0 ? &best->sources[static_cast<std::size_t>(day.best->leading)] : nullptr;
+                out << ", \"bestSide\": " << (best ? "\"" + std::string(1, sideLetter(best->hotSide)) + "\"" : "null")
+                    << ", \"bestOwnAzimuthDeg\": " << (best ? fixed(best->headingFromOwn.azimuthDeg, 1) : "null")
+                    << ", \"bestLeadingSource\": " << (lead ? jsonText(lead->code) : "null") << ",\n       \"hourlyLevelDb\": [";
                 for (int h = 0; h < 24; ++h) out << (h ? ", " : "") << jsonNumber(day.hours[static_cast<std::size_t>(h)], 2);
+                out << "],\n       \"hourlyReason\": [";
+                for (int h = 0; h < 24; ++h) {
+                    const std::optional<PoorReason> why = day.reasonAt(h);
+                    out << (h ? ", " : "") << (why ? jsonText(reasonKey(*why)) : "null");
+                }
                 out << "]";
                 if (squares) {
                     out << ", \"undecidedHours\": [";

@@ -248,6 +248,25 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
     ASSERT_EQ(records.size(), 31u);
     EXPECT_EQ(records[13].at("date"), "2026-12-14");
     EXPECT_FALSE(records[13].at("h23_db").empty());
+    EXPECT_EQ(records[13].at("h23_reason"), "");
+    // Beyond one hop no hour has a level, and each says why beside it.
+    const std::vector<std::string> far = {"forecast", "--own", "JO53IM", "--partner", "FN20", "--from", "2026-12-01",
+                                          "--to", "2026-12-02"};
+    const auto farDays = csvRecords(runCli(with(far, {"--format", "csv"})));
+    ASSERT_EQ(farDays.size(), 2u);
+    for (int h = 0; h < 24; ++h) {
+        const std::string hh = (h < 10 ? "h0" : "h") + std::to_string(h);
+        EXPECT_EQ(farDays[1].at(hh + "_db"), "") << hh;
+        EXPECT_EQ(farDays[1].at(hh + "_reason"), "beyond_single_hop") << hh;
+    }
+    const CliRun farJson = runCli(with(far, {"--format", "json"}));
+    EXPECT_NE(farJson.out.find("\"bestSide\": null, \"bestOwnAzimuthDeg\": null, \"bestLeadingSource\": null"),
+              std::string::npos);
+    EXPECT_NE(farJson.out.find("\"hourlyReason\": [\"beyond_single_hop\", \"beyond_single_hop\""), std::string::npos);
+    const CliRun nearJson = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-13",
+                                    "--to", "2026-12-14", "--format", "json"});
+    EXPECT_NE(nearJson.out.find("\"bestSide\": \""), std::string::npos);
+    EXPECT_NE(nearJson.out.find("\"bestLeadingSource\": \"GEM\""), std::string::npos);
     const CliRun steps = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-01", "--to",
                                  "2026-12-02", "--format", "csv", "--steps"});
     EXPECT_EQ(csvRecords(steps).size(), 2u * 144u);
