@@ -41,12 +41,6 @@ std::vector<std::pair<Station, Station>> cornerPairs(const Place& own, const Pla
     return pairs;
 }
 
-double wrap180(double deg) {
-    double d = std::fmod(deg + 180.0, 360.0);
-    if (d < 0) d += 360.0;
-    return d - 180.0;
-}
-
 // The pointing of the best placed radiant on each side, over the table's
 // directions above the midpoint's horizon.
 void findHotSpots(const PathForecast& forecast, BandForecast& band) {
@@ -59,7 +53,7 @@ void findHotSpots(const PathForecast& forecast, BandForecast& band) {
                 const SideResponse& s = r.side[static_cast<std::size_t>(side)];
                 if (s.weightM2 > best[side]) {
                     best[side] = s.weightM2;
-                    band.hotSpotOffsetDeg[side] = wrap180(s.fromOwn.azimuthDeg - forecast.path().azimuthFromOwnDeg);
+                    band.hotSpotOffsetDeg[side] = constant::wrap180Deg(s.fromOwn.azimuthDeg - forecast.path().azimuthFromOwnDeg);
                 }
             }
         }

@@ -16,7 +16,6 @@ using namespace forecast;
 
 namespace {
 
-constexpr std::size_t kWidth = 80;
 
 std::string mhzText(double mhz) { return fixed(mhz, mhz == std::floor(mhz) ? 0 : 1); }
 
@@ -27,7 +26,6 @@ std::string pingText(const std::optional<double>& seconds) {
     return fixed(ms, ms < 9.95 ? 1 : 0);
 }
 
-std::string degrees(double value) { return fixed(std::fmod(std::round(value) + 360.0, 360.0), 0); }
 
 // 24:00 for the midnight that ends the day.
 std::string dayEnd(Seconds t) { return hhmmUtc(t) == "00:00" ? "24:00" : hhmmUtc(t); }
@@ -38,11 +36,7 @@ std::string leadingText(const StepRow& row) {
     return c.code + " " + fixed(std::round(c.share * 100), 0) + "%";
 }
 
-void line(std::ostringstream& out, const std::string& text) { out << text << "\n"; }
 
-void paragraph(std::ostringstream& out, const std::string& text, const std::string& indent = "  ") {
-    for (const std::string& l : wrapped(text, kWidth, indent)) line(out, l);
-}
 
 std::string stationLabel(const Place& p) { return p.label; }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <regex>
 #include <sstream>
 
@@ -95,6 +96,14 @@ std::string csvNumber(const std::optional<double>& value, int decimals) {
 
 std::string jsonText(const std::string& text) { return plan::jsonString(text); }
 std::string csvText(const std::string& text) { return plan::csvField(text); }
+
+std::string degrees(double value) { return fixed(std::fmod(std::round(value) + 360.0, 360.0), 0); }
+
+void line(std::ostream& out, const std::string& text) { out << text << "\n"; }
+
+void paragraph(std::ostream& out, const std::string& text, const std::string& indent) {
+    for (const std::string& l : wrapped(text, kWidth, indent)) line(out, l);
+}
 
 std::string latLonLabel(double latitudeDeg, double longitudeDeg) {
     return fixed(std::fabs(latitudeDeg), 2) + (latitudeDeg < 0 ? "S " : "N ") + fixed(std::fabs(longitudeDeg), 2) +

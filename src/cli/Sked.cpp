@@ -22,7 +22,6 @@ const char* cardinal(double bearing) {
 }
 
 std::string whole(double v) { return fixed(std::round(v), 0); }
-std::string degrees(double v) { return fixed(std::fmod(std::round(v) + 360.0, 360.0), 0); }
 
 std::string ordinalsOf(bool first) { return first ? "1st, 3rd, 5th ..." : "2nd, 4th, 6th ..."; }
 
@@ -32,12 +31,7 @@ std::string mmss(int seconds) {
     return text;
 }
 
-constexpr std::size_t kWidth = 80;
 
-void line(std::ostringstream& out, const std::string& text) { out << text << "\n"; }
-void paragraph(std::ostringstream& out, const std::string& text, const std::string& indent = "  ") {
-    for (const std::string& l : wrapped(text, kWidth, indent)) line(out, l);
-}
 
 struct WindowClocks {
     WallClock ownStart, ownEnd, partnerStart, partnerEnd;
@@ -253,7 +247,8 @@ FirstPeriod firstPeriod(const Path& path, int region, const std::optional<bool>&
                  "), so " + (f.ownFirst ? ownName : partnerName) + " goes first.";
     } else {
         const double east = constant::wrap180Deg(path.partner.position.longitudeDeg - path.own.position.longitudeDeg);
-        if (std::fabs(east) < 1e-9)
+        // Half the world apart there is no shorter way round: as on one meridian.
+        if (std::fabs(east) < 1e-9 || std::fabs(east) > 180.0 - 1e-9)
             f.ownFirst = path.own.position.latitudeDeg > path.partner.position.latitudeDeg;
         else
             f.ownFirst = east > 0;
