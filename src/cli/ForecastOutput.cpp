@@ -226,7 +226,12 @@ void writeSpanRows(std::ostringstream& out, const BandForecast& band, const Fore
         } else {
             text += "--    --     " + padLeft("none", 5) + " -     -  " + padRight("-", 8);
         }
-        if (squares && undecided) text += " " + padLeft(std::to_string(undecided) + "h?", 4);
+        if (squares && undecided) {
+            std::string hours = std::to_string(undecided);
+            hours += "h?";
+            text += ' ';
+            text += padLeft(hours, 4);
+        }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         line(out, text);
     }
@@ -523,7 +528,7 @@ std::string renderJson(const ForecastDocument& d) {
                 const ForecastStep* best = day.best ? &day.best->step : nullptr;
                 const SourceContribution* lead =
                     best && day.best->leading >= 0 ? &best->sources[static_cast<std::size_t>(day.best->leading)] : nullptr;
-                out << ", \"bestSide\": " << (best ? "\"" + std::string(1, sideLetter(best->hotSide)) + "\"" : "null")
+                out << ", \"bestSide\": " << (best ? jsonText(std::string(1, sideLetter(best->hotSide))) : "null")
                     << ", \"bestOwnAzimuthDeg\": " << (best ? fixed(best->headingFromOwn.azimuthDeg, 1) : "null")
                     << ", \"bestLeadingSource\": " << (lead ? jsonText(lead->code) : "null") << ",\n       \"hourlyLevelDb\": [";
                 for (int h = 0; h < 24; ++h) out << (h ? ", " : "") << jsonNumber(day.hours[static_cast<std::size_t>(h)], 2);
