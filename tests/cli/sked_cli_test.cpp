@@ -195,6 +195,17 @@ TEST(SkedSheet, WindowsOfTheNightInBothLocalTimesWithinEightyColumns) {
     EXPECT_NE(json.out.find("\"partnerLocal\": [\"2026-12-1"), std::string::npos);
 }
 
+// Without --partner-tz the partner's hours are in UTC, and a window up to
+// midnight ends at 24:00 there as in the window's header.
+TEST(SkedSheet, APartnerInUtcEndsAtTwentyFour) {
+    const ScopedTimeZone zone("Asia/Dhaka");
+    const CliRun run = runCli({"sked", "--own", "23.7,90.4", "--partner", "27.7,85.3", "--date", "2026-08-12"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("23:00-24:00 UTC, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("23:00-24:00 UTC      point"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("-00:00 UTC"), std::string::npos) << run.out;
+}
+
 // A path beyond one hop has no window, and the sheet says why.
 TEST(SkedSheet, NoWindowBeyondOneHop) {
     const ScopedTimeZone zone("UTC0");
