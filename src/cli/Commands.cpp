@@ -57,7 +57,7 @@ Options parse(const std::string& command, const std::vector<std::string>& argume
         const std::string name = argument.substr(0, equals);
         if (std::find(flagOptions.begin(), flagOptions.end(), name) != flagOptions.end()) {
             if (equals != std::string::npos) refuse("option " + shown(name) + " takes no value");
-            options.flags.insert(name);
+            if (!options.flags.insert(name).second) refuse("option " + shown(name) + " is given twice");
             continue;
         }
         if (std::find(valueOptions.begin(), valueOptions.end(), name) == valueOptions.end())
@@ -97,6 +97,7 @@ std::optional<double> decimal(const std::string& text) {
 
 double checkedNumber(const std::string& what, const std::string& text, double low, double high, const std::string& unit) {
     const std::optional<double> value = decimal(text);
+    if (!value && text.size() > 32) refuse(what + " " + shown(text.substr(0, 32)) + "... is longer than 32 characters");
     if (!value) refuse(what + " " + shown(text) + " is not a number");
     if (*value < low || *value > high)
         refuse(what + " " + shown(text) + " is outside " + fixed(low, 0) + " to " + fixed(high, 0) + " " + unit);
@@ -194,6 +195,9 @@ Format checkedFormat(const Options& o) {
     refuse("unknown format " + shown(*text) + "; give text, csv or json");
 }
 
+// A year at the default 10-minute step on one band.
+constexpr long long kMaxStepsTimesBands = 366LL * 144;
+
 const char* const kSporadicCodes[] = {"NAP", "SAP", "HEL", "ANT", "NTS", "STS"};
 
 void checkedSources(const std::string& text, ForecastInputs& in) {
@@ -215,6 +219,7 @@ void checkedSources(const std::string& text, ForecastInputs& in) {
         for (char& c : upper)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
         if (upper == "SPORADIC") {
+            if (s.sporadic) refuse("source sporadic is given twice");
             s.sporadic = true;
             normal += std::string(normal.empty() ? "" : ",") + "sporadic";
             continue;
@@ -311,11 +316,18 @@ int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Se
             refuse("today's date " + isoDate(d.from) + " is outside the years 1900 to 2100; give --date");
     }
     if (d.allSteps && format == Format::Text) refuse("--steps adds every step to the CSV or JSON of a span; text shows them for one day");
+    if (d.allSteps && !d.span) refuse("--steps is for a span (--from and --to); one day's CSV and JSON hold every step already");
     checkedPath(in);
     const Seconds start = startOf(d.from);
     const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(startOf(d.to) + std::chrono::days(1) - start).count();
     // A day runs 00 to 24 UTC, both included; a span stops before the day after it.
     const int count = static_cast<int>(minutes / in.stepMinutes) + (d.span ? (minutes % in.stepMinutes ? 1 : 0) : 1);
+    // Every step of every band is held until the output is written.
+    const long long work = static_cast<long long>(count) * static_cast<long long>(in.bandsMHz.size());
+    if (work > kMaxStepsTimesBands)
+        refuse("the run has " + std::to_string(work) + " steps times bands, more than " +
+               std::to_string(kMaxStepsTimesBands) + " (a year at 10 minutes on one band); give a longer --step, "
+               "fewer bands or a shorter span");
     d.run = cli::runForecast(in, start, count, zone);
     out << renderForecast(d, format);
     return 0;

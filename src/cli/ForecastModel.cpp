@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "forecast/Assumptions.hpp"
 #include "forecast/Constants.hpp"
@@ -16,7 +17,7 @@ constexpr double kUnixEpochJd = 2440587.5;
 
 // The corners' stations, paired as the engine pairs them: with both ends
 // 4-character squares, the diagonal pairs; with one, its corners against
-// the other end.
+// the other end. Pairs closer than the engine's minimum are left out.
 std::vector<std::pair<Station, Station>> cornerPairs(const Place& own, const Place& partner) {
     std::vector<std::pair<Station, Station>> pairs;
     if (!own.square && !partner.square) return pairs;
@@ -28,15 +29,16 @@ std::vector<std::pair<Station, Station>> cornerPairs(const Place& own, const Pla
             const GeoPoint c = b[own.square ? (i + 2) % 4 : i];
             y = stationFromLatLon(c.latitudeDeg, c.longitudeDeg, y.heightM, y.minElevationDeg);
         }
+        // Squares that touch put two corners on one point: that pair bounds
+        // nothing and the engine refuses it, so it is left out.
+        try {
+            (void)makePath(x, y);
+        } catch (const std::invalid_argument&) {
+            continue;
+        }
         pairs.emplace_back(x, y);
     }
     return pairs;
-}
-
-double wrap180(double deg) {
-    double d = std::fmod(deg + 180.0, 360.0);
-    if (d < 0) d += 360.0;
-    return d - 180.0;
 }
 
 // The pointing of the best placed radiant on each side, over the table's
@@ -51,7 +53,7 @@ void findHotSpots(const PathForecast& forecast, BandForecast& band) {
                 const SideResponse& s = r.side[static_cast<std::size_t>(side)];
                 if (s.weightM2 > best[side]) {
                     best[side] = s.weightM2;
-                    band.hotSpotOffsetDeg[side] = wrap180(s.fromOwn.azimuthDeg - forecast.path().azimuthFromOwnDeg);
+                    band.hotSpotOffsetDeg[side] = constant::wrap180Deg(s.fromOwn.azimuthDeg - forecast.path().azimuthFromOwnDeg);
                 }
             }
         }
@@ -68,12 +70,17 @@ Instant instantOf(Seconds t) {
     return {kUnixEpochJd + static_cast<double>(days), static_cast<double>(rest) / 86400.0};
 }
 
+int barCells(const std::optional<double>& levelDb) {
+    int cells = 0;
+    if (!levelDb) return cells;
+    const double shown = std::round(*levelDb * 10.0) / 10.0;
+    while (cells < 4 && shown >= kBarThresholdsDb[cells]) ++cells;
+    return cells;
+}
+
 const char* barGlyph(const std::optional<double>& levelDb) {
     static const char* const glyphs[] = {" ", "░", "▒", "▓", "█"};
-    int index = 0;
-    if (levelDb)
-        while (index < 4 && *levelDb >= kBarThresholdsDb[index]) ++index;
-    return glyphs[index];
+    return glyphs[barCells(levelDb)];
 }
 
 const char* reasonCode(PoorReason reason) {
@@ -172,7 +179,9 @@ ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCoun
                     bestShare = row.step.sources[k].share;
                     row.leading = static_cast<int>(k);
                 }
-            if (row.leading < 0) row.leading = row.step.dominantSource;
+            // A none step has no echoes to share out: nothing leads it.
+            if (!row.step.levelDb) row.leading = -1;
+            else if (row.leading < 0) row.leading = row.step.dominantSource;
             if (e.corners.empty()) continue;
             bool someNone = !row.step.levelDb, someLevel = row.step.levelDb.has_value();
             std::optional<double> low = row.step.levelDb, high = row.step.levelDb;

@@ -30,7 +30,11 @@ inline constexpr double kBarThresholdsDb[4] = {0.0, 5.0, 10.0, 15.0};
 // " " none or below 0 dB, "░" 0, "▒" 5, "▓" 10, "█" 15 dB and above: the
 // sporadic background at 144 MHz on a mid-length path mostly lies in the
 // first, at 50 MHz in the third, a major shower's peak in the last.
+// The level is compared as it is shown, to 0.1 dB, so that 9.996 shown as
+// 10.0 has the 10 dB glyph.
 const char* barGlyph(const std::optional<double>& levelDb);
+// How many thresholds the shown level reaches, 0 to 4 (0 for none).
+int barCells(const std::optional<double>& levelDb);
 
 // A 4-character square leaves the answer open when the corners' levels
 // spread wider than this (a factor of four in the echo count; two squares

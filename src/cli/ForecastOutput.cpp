@@ -16,16 +16,16 @@ using namespace forecast;
 
 namespace {
 
-constexpr std::size_t kWidth = 80;
 
 std::string mhzText(double mhz) { return fixed(mhz, mhz == std::floor(mhz) ? 0 : 1); }
 
+// Milliseconds: a short ping of 0.004 s must not read 0.00.
 std::string pingText(const std::optional<double>& seconds) {
     if (!seconds) return "-";
-    return fixed(*seconds, *seconds < 10 ? 2 : 1);
+    const double ms = *seconds * 1000.0;
+    return fixed(ms, ms < 9.95 ? 1 : 0);
 }
 
-std::string degrees(double value) { return fixed(std::fmod(std::round(value) + 360.0, 360.0), 0); }
 
 // 24:00 for the midnight that ends the day.
 std::string dayEnd(Seconds t) { return hhmmUtc(t) == "00:00" ? "24:00" : hhmmUtc(t); }
@@ -36,11 +36,7 @@ std::string leadingText(const StepRow& row) {
     return c.code + " " + fixed(std::round(c.share * 100), 0) + "%";
 }
 
-void line(std::ostringstream& out, const std::string& text) { out << text << "\n"; }
 
-void paragraph(std::ostringstream& out, const std::string& text, const std::string& indent = "  ") {
-    for (const std::string& l : wrapped(text, kWidth, indent)) line(out, l);
-}
 
 std::string stationLabel(const Place& p) { return p.label; }
 
@@ -130,8 +126,8 @@ void writeLegend(std::ostringstream& out, bool span) {
                        fixed(kBarThresholdsDb[3], 0) + " dB and above" +
                        (span ? "; each hour's cell is the best of its steps." : "."));
     paragraph(out, "Side: A lies left of the path seen from the own station, B right, with the hot side's share. "
-                   "Az El: heading and elevation to point at from the own station, degrees. Ping: mean ping "
-                   "length, seconds. Source: the leading source and its share of the echoes.");
+                   "Az El: heading and elevation to point at from the own station, degrees. Ping ms: mean ping "
+                   "length, milliseconds. Source: the leading source and its share of the echoes.");
     if (!span) {
         paragraph(out, "Why: a poor step has no level or one below " + fixed(assumption::kPoorBelowLevelDb, 0) +
                        " dB (one echo in ten hours). H radiant below the horizon at the reflection "
@@ -142,16 +138,14 @@ void writeLegend(std::ostringstream& out, bool span) {
 }
 
 void writeDayRows(std::ostringstream& out, const BandForecast& band, bool squares) {
-    line(out, "UTC   Local   Level  Bar   Side    Az  El  Ping  Source     Why" + std::string(squares ? "  Sq" : ""));
+    line(out, "UTC   Local   Level  Bar   Side    Az  El  Ping ms  Source     Why" + std::string(squares ? "  Sq" : ""));
     for (const StepRow& row : band.steps) {
         const ForecastStep& s = row.step;
         const bool last = &row == &band.steps.back() && row.utc != band.steps.front().utc;
         std::string text = (last ? dayEnd(row.utc) : hhmmUtc(row.utc)) + " " + hhmm(row.local) + "  ";
         text += padLeft(s.levelDb ? fixed(*s.levelDb, 1) : "none", 6) + "  ";
         std::string bar = barGlyph(s.levelDb);
-        int cells = 0;
-        if (s.levelDb)
-            for (double t : kBarThresholdsDb) cells += *s.levelDb >= t ? 1 : 0;
+        const int cells = barCells(s.levelDb);
         std::string bars;
         for (int i = 0; i < cells; ++i) bars += bar;
         text += padRight(bars, 4) + "  ";
@@ -159,9 +153,9 @@ void writeDayRows(std::ostringstream& out, const BandForecast& band, bool square
             text += std::string(1, sideLetter(s.hotSide)) + " " + padLeft(fixed(std::round(s.hotShare * 100), 0) + "%", 4) +
                     "  " + padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) + " " +
                     padLeft(fixed(std::round(s.headingFromOwn.elevationDeg), 0), 3) + "  " +
-                    padLeft(pingText(s.pingLengthS), 4);
+                    padLeft(pingText(s.pingLengthS), 7);
         } else {
-            text += "-     " "     -   -     -";
+            text += "-     " "     -   -        -";
         }
         text += "  " + padRight(leadingText(row), 9) + "  " + padRight(reasonCode(s.reason), 3);
         if (squares) text += row.undecided ? "  ?" : "";
@@ -175,12 +169,23 @@ struct DaySummary {
     CivilDate date;
     std::array<std::optional<double>, 24> hours{};
     std::array<bool, 24> undecided{};
+    std::array<std::array<int, 7>, 24> reasons{};  // counts of the none steps' reasons by hour
     const StepRow* best = nullptr;
+    // Why an hour has no level: the most frequent reason of its steps.
+    std::optional<PoorReason> reasonAt(int hour) const {
+        const auto& counts = reasons[static_cast<std::size_t>(hour)];
+        if (hours[static_cast<std::size_t>(hour)]) return std::nullopt;
+        int most = 0;
+        std::optional<PoorReason> why;
+        for (int r = 1; r < 7; ++r)
+            if (counts[static_cast<std::size_t>(r)] > most) most = counts[static_cast<std::size_t>(r)], why = static_cast<PoorReason>(r);
+        return why;
+    }
 };
 
 std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& from, const CivilDate& to) {
     std::vector<DaySummary> days;
-    for (auto d = daysOf(from); d <= daysOf(to); d += std::chrono::days(1)) days.push_back({civilOf(d), {}, {}, nullptr});
+    for (auto d = daysOf(from); d <= daysOf(to); d += std::chrono::days(1)) days.push_back({civilOf(d), {}, {}, {}, nullptr});
     for (const StepRow& row : band.steps) {
         const auto day = std::chrono::floor<std::chrono::days>(row.utc);
         const long index = (day - daysOf(from)).count();
@@ -190,14 +195,20 @@ std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& 
         auto& cell = s.hours[static_cast<std::size_t>(hour)];
         if (row.step.levelDb && (!cell || *row.step.levelDb > *cell)) cell = row.step.levelDb;
         if (row.undecided) s.undecided[static_cast<std::size_t>(hour)] = true;
+        const int reason = static_cast<int>(row.step.reason);
+        if (!row.step.levelDb && reason > 0 && reason < 7)
+            ++s.reasons[static_cast<std::size_t>(hour)][static_cast<std::size_t>(reason)];
         if (row.step.levelDb && (!s.best || *row.step.levelDb > *s.best->step.levelDb)) s.best = &row;
     }
     return days;
 }
 
 void writeSpanRows(std::ostringstream& out, const BandForecast& band, const ForecastDocument& d, bool squares) {
-    line(out, "Date        Hours 00-23 UTC            Best  Local  Level  Side  Az  Source" +
-                  std::string(squares ? "  Sq" : ""));
+    // Columns as the rows below set them: the longest row, "QUA 100%" with
+    // 24 undecided hours, ends at column 79.
+    std::string header = "Date        Hours 00-23 UTC            Best  Local Level Side Az  Source";
+    if (squares) header += "    Sq";
+    line(out, header);
     for (const DaySummary& day : daySummaries(band, d.from, d.to)) {
         std::string strip = "|";
         int undecided = 0;
@@ -206,19 +217,20 @@ void writeSpanRows(std::ostringstream& out, const BandForecast& band, const Fore
             undecided += day.undecided[static_cast<std::size_t>(h)] ? 1 : 0;
         }
         strip += "|";
-        std::string text = isoDate(day.date) + "  " + strip + "  ";
+        std::string text = isoDate(day.date) + "  " + strip + " ";
         if (day.best) {
             const ForecastStep& s = day.best->step;
-            text += hhmmUtc(day.best->utc) + "  " + hhmm(day.best->local) + "  " + padLeft(fixed(*s.levelDb, 1), 5) +
-                    "  " + padRight(std::string(1, sideLetter(s.hotSide)), 4) + padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) +
-                    "  " + padRight(leadingText(*day.best), 9);
+            text += hhmmUtc(day.best->utc) + " " + hhmm(day.best->local) + " " + padLeft(fixed(*s.levelDb, 1), 5) +
+                    " " + std::string(1, sideLetter(s.hotSide)) + "   " +
+                    padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) + "  " + padRight(leadingText(*day.best), 8);
         } else {
-            text += "--     --      none  -       -  -        ";
+            text += "--    --     " + padLeft("none", 5) + " -     -  " + padRight("-", 8);
         }
         if (squares && undecided) {
+            std::string hours = std::to_string(undecided);
+            hours += "h?";
             text += ' ';
-            text += std::to_string(undecided);
-            text += "h?";
+            text += padLeft(hours, 4);
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         line(out, text);
@@ -267,12 +279,12 @@ void writeBandsSideBySide(std::ostringstream& out, const ForecastDocument& d) {
     const Seconds from = bands.front().steps.front().utc;
     line(out, "");
     paragraph(out, "Bands side by side, hourly means: rel is the echo count against " +
-                       mhzText(bands.front().frequencyMHz) + " MHz, ping the mean ping length in seconds.");
+                       mhzText(bands.front().frequencyMHz) + " MHz, ping the mean ping length in milliseconds.");
     std::string head = "UTC   Local ";
     for (const BandForecast& b : bands) head += padLeft(mhzText(b.frequencyMHz) + " MHz", 12);
     line(out, head);
     std::string sub = "            ";
-    for (std::size_t i = 0; i < bands.size(); ++i) sub += "   rel  ping";
+    for (std::size_t i = 0; i < bands.size(); ++i) sub += "   rel    ms";
     line(out, sub);
     std::vector<std::vector<HourMean>> means;
     for (const BandForecast& b : bands) means.push_back(hourMeans(b, from));
@@ -325,6 +337,7 @@ std::string renderText(const ForecastDocument& d) {
 
 std::string shares(const ForecastStep& s) {
     std::string text;
+    if (!s.levelDb) return text;
     for (const SourceContribution& c : s.sources)
         text += (text.empty() ? "" : ";") + c.code + "=" + fixed(c.share, 4);
     return text;
@@ -358,7 +371,7 @@ std::string renderStepsCsv(const ForecastDocument& d) {
             const bool level = s.levelDb.has_value();
             out << inputs << "," << isoUtc(row.utc) << "," << isoLocal(row.local) << "," << csvText(row.local.abbreviation)
                 << "," << csvNumber(s.levelDb, 2) << "," << fixed(s.echoesPerHour, 4) << ","
-                << csvNumber(s.efficiencyDb, 2) << "," << (s.poor ? 1 : 0) << ","
+                << csvNumber(level ? s.efficiencyDb : std::nullopt, 2) << "," << (s.poor ? 1 : 0) << ","
                 << (s.reason == PoorReason::kNone ? "" : reasonKey(s.reason)) << ",";
             if (level)
                 out << sideLetter(s.hotSide) << "," << fixed(s.hotShare, 4) << "," << fixed(s.headingFromOwn.azimuthDeg, 1)
@@ -388,7 +401,7 @@ std::string renderStepsCsv(const ForecastDocument& d) {
 std::string renderDaysCsv(const ForecastDocument& d) {
     std::ostringstream out;
     out << kCsvInputColumns << ",date,best_utc,best_level_db,best_side,best_own_az_deg,best_leading_source";
-    for (int h = 0; h < 24; ++h) out << ",h" << (h < 10 ? "0" : "") << h << "_db";
+    for (int h = 0; h < 24; ++h) out << ",h" << (h < 10 ? "0" : "") << h << "_db,h" << (h < 10 ? "0" : "") << h << "_reason";
     out << ",undecided_hours\n";
     const bool squares = d.run.inputs.own.square || d.run.inputs.partner.square;
     for (const BandForecast& band : d.run.bands) {
@@ -406,7 +419,8 @@ std::string renderDaysCsv(const ForecastDocument& d) {
             }
             int undecided = 0;
             for (int h = 0; h < 24; ++h) {
-                out << "," << csvNumber(day.hours[static_cast<std::size_t>(h)], 2);
+                const std::optional<PoorReason> why = day.reasonAt(h);
+                out << "," << csvNumber(day.hours[static_cast<std::size_t>(h)], 2) << "," << (why ? reasonKey(*why) : "");
                 undecided += day.undecided[static_cast<std::size_t>(h)] ? 1 : 0;
             }
             out << "," << (squares ? std::to_string(undecided) : "") << "\n";
@@ -425,7 +439,7 @@ void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, co
     out << in << "{\"utc\": \"" << isoUtc(row.utc) << "\", \"local\": \"" << isoLocal(row.local)
         << "\", \"zone\": " << jsonText(row.local.abbreviation) << ",\n";
     out << in << " \"levelDb\": " << jsonNumber(s.levelDb, 2) << ", \"echoesPerHour\": " << fixed(s.echoesPerHour, 4)
-        << ", \"efficiencyDb\": " << jsonNumber(s.efficiencyDb, 2) << ", \"poor\": " << (s.poor ? "true" : "false")
+        << ", \"efficiencyDb\": " << jsonNumber(level ? s.efficiencyDb : std::nullopt, 2) << ", \"poor\": " << (s.poor ? "true" : "false")
         << ", \"reason\": "
         << (s.reason == PoorReason::kNone ? "null" : jsonText(reasonKey(s.reason))) << ",\n";
     out << in << " \"hotSide\": " << (level ? "\"" + std::string(1, sideLetter(s.hotSide)) + "\"" : "null")
@@ -450,7 +464,7 @@ void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, co
         << ", \"sources\": [";
     for (std::size_t i = 0; i < s.sources.size(); ++i) {
         const SourceContribution& c = s.sources[i];
-        out << (i ? ", " : "") << "{\"code\": " << jsonText(c.code) << ", \"share\": " << fixed(c.share, 4)
+        out << (i ? ", " : "") << "{\"code\": " << jsonText(c.code) << ", \"share\": " << (level ? fixed(c.share, 4) : "null")
             << ", \"echoesPerHour\": " << fixed(c.echoesPerHour, 4) << ", \"strength\": " << fixed(c.strength, 3) << "}";
     }
     out << "],\n";
@@ -491,7 +505,7 @@ std::string renderJson(const ForecastDocument& d) {
     for (std::size_t i = 0; i < in.bandsMHz.size(); ++i) out << (i ? ", " : "") << mhzText(in.bandsMHz[i]);
     out << "], \"layerHeightKm\": " << jsonNumber(in.layerHeightKm, 1) << ", \"stepMinutes\": " << in.stepMinutes
         << ", \"source\": " << jsonText(in.sourceText) << ", \"minElevationDeg\": " << fixed(in.minElevationDeg, 1)
-        << ", \"tz\": " << (d.zone ? jsonText(*d.zone) : "null") << "},\n";
+        << ", \"steps\": " << (d.allSteps ? "true" : "false") << ", \"tz\": " << jsonText(effectiveZone(d.zone, run.bands.front().steps.front().local)) << "},\n";
     out << "  \"path\": {\"own\": " << placeJson(in.own) << ",\n           \"partner\": " << placeJson(in.partner)
         << ",\n           \"distanceKm\": " << fixed(run.path.distanceKm, 1)
         << ", \"bearingFromOwnDeg\": " << fixed(run.path.azimuthFromOwnDeg, 1)
@@ -510,8 +524,19 @@ std::string renderJson(const ForecastDocument& d) {
                 const DaySummary& day = days[i];
                 out << "      {\"date\": \"" << isoDate(day.date) << "\", \"bestUtc\": "
                     << (day.best ? jsonText(isoUtc(day.best->utc)) : "null") << ", \"bestLevelDb\": "
-                    << jsonNumber(day.best ? day.best->step.levelDb : std::nullopt, 2) << ", \"hourlyLevelDb\": [";
+                    << jsonNumber(day.best ? day.best->step.levelDb : std::nullopt, 2);
+                const ForecastStep* best = day.best ? &day.best->step : nullptr;
+                const SourceContribution* lead =
+                    best && day.best->leading >= 0 ? &best->sources[static_cast<std::size_t>(day.best->leading)] : nullptr;
+                out << ", \"bestSide\": " << (best ? jsonText(std::string(1, sideLetter(best->hotSide))) : "null")
+                    << ", \"bestOwnAzimuthDeg\": " << (best ? fixed(best->headingFromOwn.azimuthDeg, 1) : "null")
+                    << ", \"bestLeadingSource\": " << (lead ? jsonText(lead->code) : "null") << ",\n       \"hourlyLevelDb\": [";
                 for (int h = 0; h < 24; ++h) out << (h ? ", " : "") << jsonNumber(day.hours[static_cast<std::size_t>(h)], 2);
+                out << "],\n       \"hourlyReason\": [";
+                for (int h = 0; h < 24; ++h) {
+                    const std::optional<PoorReason> why = day.reasonAt(h);
+                    out << (h ? ", " : "") << (why ? jsonText(reasonKey(*why)) : "null");
+                }
                 out << "]";
                 if (squares) {
                     out << ", \"undecidedHours\": [";

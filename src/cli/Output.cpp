@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
+#include <regex>
 #include <sstream>
 
 #include "plan/PlanOutput.hpp"
@@ -43,8 +45,17 @@ std::vector<std::string> wrapped(const std::string& text, std::size_t width, con
                                                              ? text.size()
                                                              : text.size() - text.find_first_not_of(' ')),
                      ' ');
-    std::string word;
-    while (in >> word) {
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) {
+        // A latitude and its longitude ("41.40N 2.20E") stay on one line.
+        static const std::regex latitude(R"(\(?[0-9]+\.[0-9]+[NS])");
+        static const std::regex longitude(R"([0-9]+\.[0-9]+[EW][,.;:)]*)");
+        if (!words.empty() && std::regex_match(words.back(), latitude) && std::regex_match(w, longitude))
+            words.back() += " " + w;
+        else
+            words.push_back(w);
+    }
+    for (const std::string& word : words) {
         const bool fresh = line.find_first_not_of(' ') == std::string::npos;
         if (!fresh && columns(line) + 1 + columns(word) > width) {
             lines.push_back(line);
@@ -85,6 +96,14 @@ std::string csvNumber(const std::optional<double>& value, int decimals) {
 
 std::string jsonText(const std::string& text) { return plan::jsonString(text); }
 std::string csvText(const std::string& text) { return plan::csvField(text); }
+
+std::string degrees(double value) { return fixed(std::fmod(std::round(value) + 360.0, 360.0), 0); }
+
+void line(std::ostream& out, const std::string& text) { out << text << "\n"; }
+
+void paragraph(std::ostream& out, const std::string& text, const std::string& indent) {
+    for (const std::string& l : wrapped(text, kWidth, indent)) line(out, l);
+}
 
 std::string latLonLabel(double latitudeDeg, double longitudeDeg) {
     return fixed(std::fabs(latitudeDeg), 2) + (latitudeDeg < 0 ? "S " : "N ") + fixed(std::fabs(longitudeDeg), 2) +

@@ -2,6 +2,7 @@
 // Small pieces every command's output shares: numbers, stamps, wrapping,
 // CSV and JSON values.
 
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,14 @@ std::string jsonNumber(const std::optional<double>& value, int decimals);
 std::string csvNumber(const std::optional<double>& value, int decimals);
 std::string jsonText(const std::string& text);
 std::string csvText(const std::string& text);
+
+// Every text line fits a terminal of this many columns.
+inline constexpr std::size_t kWidth = 80;
+// Whole degrees 0 to 359.
+std::string degrees(double value);
+void line(std::ostream& out, const std::string& text);
+// The text wrapped to kWidth, the lines after the first after indent.
+void paragraph(std::ostream& out, const std::string& text, const std::string& indent = "  ");
 
 // "41.40N 2.20E".
 std::string latLonLabel(double latitudeDeg, double longitudeDeg);

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "forecast/Constants.hpp"
 #include "plan/PlanOutput.hpp"
 #include "shell/Texts.hpp"
 
@@ -14,12 +15,6 @@ using namespace forecast;
 
 namespace {
 
-double wrap180(double deg) {
-    double d = std::fmod(deg + 180.0, 360.0);
-    if (d < 0) d += 360.0;
-    return d - 180.0;
-}
-
 const char* cardinal(double bearing) {
     static const char* const names[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
     const int i = static_cast<int>(std::floor(std::fmod(bearing + 22.5, 360.0) / 45.0));
@@ -27,7 +22,6 @@ const char* cardinal(double bearing) {
 }
 
 std::string whole(double v) { return fixed(std::round(v), 0); }
-std::string degrees(double v) { return fixed(std::fmod(std::round(v) + 360.0, 360.0), 0); }
 
 std::string ordinalsOf(bool first) { return first ? "1st, 3rd, 5th ..." : "2nd, 4th, 6th ..."; }
 
@@ -37,12 +31,7 @@ std::string mmss(int seconds) {
     return text;
 }
 
-constexpr std::size_t kWidth = 80;
 
-void line(std::ostringstream& out, const std::string& text) { out << text << "\n"; }
-void paragraph(std::ostringstream& out, const std::string& text, const std::string& indent = "  ") {
-    for (const std::string& l : wrapped(text, kWidth, indent)) line(out, l);
-}
 
 struct WindowClocks {
     WallClock ownStart, ownEnd, partnerStart, partnerEnd;
@@ -66,6 +55,18 @@ std::string clockSpan(const WallClock& a, const WallClock& b) {
     return hhmm(a) + "-" + hhmm(b) + " " + (a.abbreviation.empty() ? offsetText(a.offsetMinutes) : a.abbreviation);
 }
 
+// The night's most frequent reason says why there is no window.
+std::optional<PoorReason> noWindowReason(const SkedDocument& s) {
+    std::map<PoorReason, int> reasons;
+    for (const StepRow& row : s.run.bands.front().steps)
+        if (row.step.poor) ++reasons[row.step.reason];
+    std::optional<PoorReason> why;
+    int most = 0;
+    for (const auto& [reason, count] : reasons)
+        if (count > most) most = count, why = reason;
+    return why;
+}
+
 std::string renderText(const SkedDocument& s) {
     const ForecastInputs& in = s.run.inputs;
     const std::string own = in.own.label, partner = in.partner.label;
@@ -87,14 +88,8 @@ std::string renderText(const SkedDocument& s) {
     paragraph(out, "  " + secondName + " transmits " + ordinalsOf(false) + ": " + periodText(s.periodSeconds, false), "    ");
     line(out, "");
     if (s.windows.empty()) {
-        // The night's most frequent reason says why.
-        std::map<PoorReason, int> reasons;
-        for (const StepRow& row : band.steps)
-            if (row.step.poor) ++reasons[row.step.reason];
-        std::string why;
-        int most = 0;
-        for (const auto& [reason, count] : reasons)
-            if (count > most) most = count, why = poorReasonText(reason);
+        const std::optional<PoorReason> most = noWindowReason(s);
+        const std::string why = most ? poorReasonText(*most) : "";
         paragraph(out, "No window tonight: no " + std::to_string(s.hours) +
                            "-hour window from a full hour has half its steps above poor" +
                            (why.empty() ? "." : " (mostly: " + why + ")."), "");
@@ -113,7 +108,7 @@ std::string renderText(const SkedDocument& s) {
                           whole(w.fromOwn.elevationDeg));
             const std::string partnerTime = s.partnerZoneGiven
                                                 ? clockSpan(clocks[i].partnerStart, clocks[i].partnerEnd)
-                                                : hhmmUtc(w.start) + "-" + hhmmUtc(end) + " UTC";
+                                                : hhmmUtc(w.start) + "-" + endText + " UTC";
             line(out, "  " + padRight(partner, 10) + " " + padRight(partnerTime, 19) + "  point " +
                           padLeft(degrees(w.fromPartner.azimuthDeg), 3) + ", elevation " +
                           whole(w.fromPartner.elevationDeg));
@@ -137,7 +132,7 @@ std::string csvHeader() {
     return "schema,model,own,partner,night,band_mhz,hours,period_s,region,first,rule,sked,rank,start_utc,end_utc,"
            "own_start_local,own_end_local,own_zone,partner_start_local,partner_end_local,partner_zone,level_db,"
            "echoes_per_hour,side,side_share,own_az_deg,own_el_deg,partner_az_deg,partner_el_deg,leading_source,"
-           "own_periods,partner_periods,undecided\n";
+           "own_periods,partner_periods,undecided,no_window_reason\n";
 }
 
 std::string renderCsv(const SkedDocument& s) {
@@ -162,7 +157,17 @@ std::string renderCsv(const SkedDocument& s) {
             << "," << fixed(w.fromPartner.azimuthDeg, 1) << "," << fixed(w.fromPartner.elevationDeg, 1) << ","
             << w.leadingSource << "," << (s.first.ownFirst ? "odd" : "even") << ","
             << (s.first.ownFirst ? "even" : "odd") << "," << ((in.own.square || in.partner.square) ? (w.undecided ? "1" : "0") : "")
-            << "\n";
+            << ",\n";
+    }
+    if (s.windows.empty()) {
+        // One record of the night alone, so that the reason is not lost.
+        const std::optional<PoorReason> why = noWindowReason(s);
+        out << kSkedSchemaVersion << "," << csvText(kForecastModelVersion) << "," << csvText(in.own.text) << ","
+            << csvText(in.partner.text) << "," << isoDate(s.night) << "," << fixed(s.run.bands.front().frequencyMHz, 1)
+            << "," << s.hours << "," << s.periodSeconds << "," << s.first.region << ","
+            << (s.first.ownFirst ? "own" : "partner") << "," << csvText(s.first.rule) << std::string(20, ',')
+            << (s.first.ownFirst ? "odd" : "even") << "," << (s.first.ownFirst ? "even" : "odd") << ",,"
+            << (why ? reasonKey(*why) : "") << "\n";
     }
     return out.str();
 }
@@ -176,7 +181,7 @@ std::string renderJson(const SkedDocument& s) {
         << ", \"date\": \"" << isoDate(s.night) << "\", \"bandMHz\": " << fixed(s.run.bands.front().frequencyMHz, 1)
         << ", \"hours\": " << s.hours << ", \"periodSeconds\": " << s.periodSeconds << ", \"region\": " << s.first.region
         << ", \"first\": " << (s.first.overridden ? jsonText(s.first.ownFirst ? "own" : "partner") : "null")
-        << ", \"tz\": " << (s.ownZone ? jsonText(*s.ownZone) : "null")
+        << ", \"tz\": " << jsonText(effectiveZone(s.ownZone, wallClocks(s.ownZone, {s.start}).front()))
         << ", \"partnerTz\": " << (s.partnerZoneGiven && s.partnerZone ? jsonText(*s.partnerZone) : "null") << "},\n";
     out << "  \"path\": {\"distanceKm\": " << fixed(s.run.path.distanceKm, 1)
         << ", \"bearingFromOwnDeg\": " << fixed(s.run.path.azimuthFromOwnDeg, 1)
@@ -206,7 +211,9 @@ std::string renderJson(const SkedDocument& s) {
             << "}, \"leadingSource\": " << jsonText(w.leadingSource)
             << ", \"undecided\": " << (w.undecided ? "true" : "false") << "}";
     }
-    out << (s.windows.empty() ? "]\n" : "\n  ]\n") << "}\n";
+    const std::optional<PoorReason> why = s.windows.empty() ? noWindowReason(s) : std::nullopt;
+    out << (s.windows.empty() ? "]" : "\n  ]") << ",\n  \"noWindowReason\": "
+        << (why ? jsonText(reasonKey(*why)) : "null") << "\n}\n";
     return out.str();
 }
 
@@ -221,18 +228,27 @@ FirstPeriod firstPeriod(const Path& path, int region, const std::optional<bool>&
                         const std::string& ownName, const std::string& partnerName) {
     FirstPeriod f;
     f.region = region;
-    const double bearing = std::fmod(path.azimuthFromOwnDeg + 360.0, 360.0);
     if (region == 1) {
+        // Meridians converge, so the back bearing is not the bearing + 180:
+        // near the diagonals the two ends would both come out first. The
+        // mean of the own bearing and the reversed far one is the same line
+        // seen from either end, exactly 180 apart.
+        const double reversed = path.azimuthFromPartnerDeg - 180.0;
+        double bearing = path.azimuthFromOwnDeg + constant::wrap180Deg(reversed - path.azimuthFromOwnDeg) / 2.0;
+        bearing = std::fmod(std::fmod(bearing, 360.0) + 360.0, 360.0);
         f.ownFirst = bearing <= 45.0 || bearing > 225.0;
-        f.rule = "IARU Region 1: who beams north or west transmits in the 1st period, south or east in the 2nd; a "
-                 "diagonal bearing goes by its nearest cardinal point (exactly NE counts as north, SW as south). " +
-                 ownName + " beams " + whole(bearing) + " (" + cardinal(bearing) + ", " +
+        f.rule = "IARU Region 1 rule (used outside the Americas): who beams north or west transmits in the 1st "
+                 "period, south or east in the 2nd; a diagonal bearing goes by its nearest cardinal point (exactly "
+                 "NE counts as north, SW as south). The bearing is the mean of the path's bearing at " + ownName +
+                 " and its reversed bearing at " + partnerName + ", so both ends read the same line. " +
+                 ownName + " beams " + fixed(bearing, 1) + " (" + cardinal(bearing) + ", " +
                  (f.ownFirst ? (bearing <= 45.0 || bearing > 315.0 ? "north" : "west")
                              : (bearing > 135.0 ? "south" : "east")) +
                  "), so " + (f.ownFirst ? ownName : partnerName) + " goes first.";
     } else {
-        const double east = wrap180(path.partner.position.longitudeDeg - path.own.position.longitudeDeg);
-        if (std::fabs(east) < 1e-9)
+        const double east = constant::wrap180Deg(path.partner.position.longitudeDeg - path.own.position.longitudeDeg);
+        // Half the world apart there is no shorter way round: as on one meridian.
+        if (std::fabs(east) < 1e-9 || std::fabs(east) > 180.0 - 1e-9)
             f.ownFirst = path.own.position.latitudeDeg > path.partner.position.latitudeDeg;
         else
             f.ownFirst = east > 0;

@@ -153,6 +153,9 @@ std::optional<std::string> zoneProblem(const std::string& value) {
     if (name.empty()) return std::nullopt;  // UTC, as the C library takes it
     if (name.front() == '/') return "is a file path; give a name of the time-zone database such as Europe/Berlin";
     if (name.find("..") != std::string::npos) return "contains \"..\"; give a name of the time-zone database";
+    // Those clocks count leap seconds, so their local times are off by them.
+    if (name.rfind("right/", 0) == 0)
+        return "is a leap-second zone, whose clocks run off civil time; give the name without \"right/\"";
     if (safeName(name) && inDatabase(name)) return std::nullopt;
     if (PosixReader(name).whole()) return std::nullopt;
     return "is neither a name of the time-zone database (" + zoneFolder() +
@@ -165,6 +168,12 @@ Zone processZone() {
 }
 
 std::string zoneName(const Zone& zone) { return zone ? (zone->empty() ? std::string("UTC") : *zone) : "system zone"; }
+
+std::string effectiveZone(const Zone& zone, const WallClock& at) {
+    if (zone) return *zone;
+    return "system zone, " + (at.abbreviation.empty() ? std::string() : at.abbreviation + " ") +
+           offsetText(at.offsetMinutes);
+}
 
 std::vector<WallClock> wallClocks(const Zone& zone, const std::vector<std::chrono::sys_seconds>& instants) {
     using namespace std::chrono;

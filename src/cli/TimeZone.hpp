@@ -42,5 +42,8 @@ using zorb::offsetText;
 
 // How a zone is named in output: the TZ value, or "system zone".
 std::string zoneName(const Zone& zone);
+// TZ as given, or for an unset TZ "system zone" with the zone's name and
+// offset at the clock given ("system zone, CET +01:00").
+std::string effectiveZone(const Zone& zone, const WallClock& at);
 
 }  // namespace zorb::cli

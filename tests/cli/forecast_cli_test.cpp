@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 
 #include "CliRun.hpp"
+#include "cli/ForecastModel.hpp"
+#include "cli/Output.hpp"
 #include "forecast/Forecast.hpp"
 #include "plan/PlanRun.hpp"
 #include "support/TempFolder.hpp"
@@ -76,6 +79,32 @@ const std::string* rowAt(const std::vector<std::string>& lines, const std::strin
     return nullptr;
 }
 
+// The glyph goes with the number beside it: a level shown as 10.0 is at 10 dB.
+TEST(ForecastBar, TheGlyphFollowsTheLevelAsShown) {
+    const struct {
+        std::optional<double> db;
+        const char* glyph;
+    } cases[] = {{std::nullopt, " "}, {-0.06, " "}, {-0.04, "░"}, {4.94, "░"}, {4.96, "▒"},
+                 {9.94, "▒"},         {9.996, "▓"}, {14.96, "█"}, {30.0, "█"}};
+    for (const auto& c : cases) EXPECT_STREQ(cli::barGlyph(c.db), c.glyph) << (c.db ? *c.db : -999);
+}
+
+// A LAT,LON label moves to the next line whole rather than split in two.
+TEST(ForecastText, ALatLonLabelIsNeverSplit) {
+    const std::string text = std::string(30, 'x') + " to 41.40N 2.20E, and (41.40S 2.20W).";
+    for (std::size_t width = 36; width <= 60; ++width) {
+        const std::vector<std::string> lines = cli::wrapped(text, width, "  ");
+        std::string joined;
+        for (const std::string& l : lines) {
+            EXPECT_NE(l.substr(l.size() - 1), "N") << width << ": " << l;
+            EXPECT_NE(l.substr(l.size() - 1), "S") << width << ": " << l;
+            joined += l + "\n";
+        }
+        EXPECT_NE(joined.find("41.40N 2.20E,"), std::string::npos) << joined;
+        EXPECT_NE(joined.find("(41.40S 2.20W)."), std::string::npos) << joined;
+    }
+}
+
 TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
     const ScopedTimeZone zone("Europe/Berlin");
     const CliRun run = runCli(kPublished);
@@ -90,6 +119,7 @@ TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
     ASSERT_NE(hole, nullptr);
     EXPECT_NE(hole->find("none"), std::string::npos) << *hole;
     EXPECT_EQ(hole->substr(hole->size() - 1), "Z") << *hole;
+    EXPECT_EQ(hole->find("QUA"), std::string::npos) << *hole;
     const std::string* h7 = rowAt(lines, "07:00 08:00");
     const std::string* h9 = rowAt(lines, "09:00 10:00");
     ASSERT_TRUE(h7 && h9);
@@ -101,6 +131,12 @@ TEST(ForecastText, PublishedCaseShowsTheHoleAndTheHeadings) {
     EXPECT_LE(angleBetween(std::stod(m7[2]), 252), 12) << *h7;
     EXPECT_LE(angleBetween(std::stod(m9[2]), 168), 12) << *h9;
     EXPECT_NE(m7[1], m9[1]) << "the hot side changes across the hole";
+    // Pings in milliseconds: a few ms near the hole, not 0.01 s.
+    const std::regex ping(" ([0-9.]+)  QUA");
+    std::smatch p7;
+    ASSERT_TRUE(std::regex_search(*h7, p7, ping)) << *h7;
+    EXPECT_GT(std::stod(p7[1]), 1.0) << *h7;
+    EXPECT_NE(run.out.find("Ping ms"), std::string::npos);
     // The legend, read as one text whatever its wrapping.
     const std::string legend = std::regex_replace(run.out, std::regex("\\s+"), " ");
     EXPECT_NE(legend.find("Z radiant near the zenith of the midpoint"), std::string::npos);
@@ -138,6 +174,16 @@ TEST(ForecastCsv, PublishedCaseCarriesEveryStepWithInputsAndNoneAsEmpty) {
     EXPECT_EQ(h7.at("source"), "QUA");
     EXPECT_EQ(h7.at("band_mhz"), "144");
     EXPECT_EQ(h7.at("tz"), "UTC0");
+    // A none step has no echoes: nothing leads it and no share or efficiency
+    // is made up for it.
+    int none = 0;
+    for (const auto& r : records) {
+        if (!r.at("level_db").empty()) continue;
+        ++none;
+        for (const char* key : {"leading_source", "leading_share", "source_shares", "efficiency_db"})
+            EXPECT_EQ(r.at(key), "") << r.at("utc") << " " << key;
+    }
+    EXPECT_GT(none, 0);
 }
 
 TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
@@ -150,6 +196,9 @@ TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
     const std::string step8 = j.substr(h8, j.find("\"utc\"", h8 + 10) - h8);
     EXPECT_NE(step8.find("\"levelDb\": null"), std::string::npos) << step8;
     EXPECT_NE(step8.find("\"reason\": \"radiant_near_zenith\""), std::string::npos) << step8;
+    EXPECT_NE(step8.find("\"efficiencyDb\": null"), std::string::npos) << step8;
+    EXPECT_NE(step8.find("\"leadingSource\": null"), std::string::npos) << step8;
+    EXPECT_NE(step8.find("{\"code\": \"QUA\", \"share\": null"), std::string::npos) << step8;
     const auto azimuthAt = [&](const std::string& utc) {
         const std::size_t at = j.find("\"utc\": \"" + utc + "\"");
         const std::size_t from = j.find("\"fromOwn\": {\"azimuthDeg\": ", at);
@@ -161,8 +210,9 @@ TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
     EXPECT_NE(j.find("\"model\": \"" + std::string(forecast::kForecastModelVersion) + "\""), std::string::npos);
     EXPECT_NE(j.find("\"inputs\": {\"own\": \"JO53IM\", \"partner\": \"41.40,2.20\", \"from\": \"2026-01-04\", "
                      "\"to\": \"2026-01-04\", \"bandsMHz\": [144], \"layerHeightKm\": 102.0, \"stepMinutes\": 10, "
-                     "\"source\": \"QUA\""),
-              std::string::npos);
+                     "\"source\": \"QUA\", \"minElevationDeg\": 0.0, \"steps\": false, \"tz\": \"UTC0\"}"),
+              std::string::npos)
+        << j.substr(0, 600);
     EXPECT_EQ(j.substr(j.size() - 6), "  ]\n}\n");
 }
 
@@ -180,6 +230,12 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
         }
     }
     EXPECT_EQ(days, 31);
+    // Four characters add the undecided hours to each row, still within 80.
+    const CliRun squares = runCli({"forecast", "--own", "JO53", "--partner", "JN11", "--from", "2026-12-01", "--to",
+                                   "2026-12-31"});
+    ASSERT_EQ(squares.status, 0) << squares.err;
+    EXPECT_NE(squares.out.find("h?\n"), std::string::npos);
+    for (const std::string& line : squares.outLines()) EXPECT_LE(columnsOf(line), 80u) << line;
     // The Geminid maximum is the best day of the month.
     const std::vector<std::string> lines = run.outLines();
     const std::string* peak = rowAt(lines, "2026-12-14");
@@ -192,6 +248,25 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
     ASSERT_EQ(records.size(), 31u);
     EXPECT_EQ(records[13].at("date"), "2026-12-14");
     EXPECT_FALSE(records[13].at("h23_db").empty());
+    EXPECT_EQ(records[13].at("h23_reason"), "");
+    // Beyond one hop no hour has a level, and each says why beside it.
+    const std::vector<std::string> far = {"forecast", "--own", "JO53IM", "--partner", "FN20", "--from", "2026-12-01",
+                                          "--to", "2026-12-02"};
+    const auto farDays = csvRecords(runCli(with(far, {"--format", "csv"})));
+    ASSERT_EQ(farDays.size(), 2u);
+    for (int h = 0; h < 24; ++h) {
+        const std::string hh = (h < 10 ? "h0" : "h") + std::to_string(h);
+        EXPECT_EQ(farDays[1].at(hh + "_db"), "") << hh;
+        EXPECT_EQ(farDays[1].at(hh + "_reason"), "beyond_single_hop") << hh;
+    }
+    const CliRun farJson = runCli(with(far, {"--format", "json"}));
+    EXPECT_NE(farJson.out.find("\"bestSide\": null, \"bestOwnAzimuthDeg\": null, \"bestLeadingSource\": null"),
+              std::string::npos);
+    EXPECT_NE(farJson.out.find("\"hourlyReason\": [\"beyond_single_hop\", \"beyond_single_hop\""), std::string::npos);
+    const CliRun nearJson = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-13",
+                                    "--to", "2026-12-14", "--format", "json"});
+    EXPECT_NE(nearJson.out.find("\"bestSide\": \""), std::string::npos);
+    EXPECT_NE(nearJson.out.find("\"bestLeadingSource\": \"GEM\""), std::string::npos);
     const CliRun steps = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-01", "--to",
                                  "2026-12-02", "--format", "csv", "--steps"});
     EXPECT_EQ(csvRecords(steps).size(), 2u * 144u);
@@ -256,6 +331,21 @@ TEST(ForecastSquare, FourCharactersThatCannotBeDecidedAreMarked) {
     const CliRun exact = runCli({"forecast", "--own", "JO53IM", "--partner", "41.40,2.20", "--source", "QUA",
                                  "--height", "102", "--date", "2026-01-04"});
     EXPECT_EQ(exact.out.find("  Sq"), std::string::npos);
+
+    // Squares that touch at a corner or along an edge, and a point on a
+    // square's corner, put two corners on one point: that pair is left out
+    // and the run goes on.
+    const std::vector<std::vector<std::string>> neighbours = {
+        {"forecast", "--own", "FN20", "--partner", "FN31"},
+        {"forecast", "--own", "FN20", "--partner", "FM19"},
+        {"forecast", "--own", "FN20", "--partner", "40.0,-76.0"},
+        {"sked", "--own", "FN20", "--partner", "FM19"},
+    };
+    for (const auto& arguments : neighbours) {
+        const CliRun run = runCli(with(arguments, {"--date", "2026-01-04"}));
+        EXPECT_EQ(run.status, 0) << arguments[2] << " " << arguments[4] << ": " << run.err;
+        EXPECT_EQ(run.err, "");
+    }
 }
 
 TEST(ForecastDefaults, OwnFromTheSettingsFileAndTodayInUtc) {
@@ -319,6 +409,13 @@ TEST(ForecastErrors, EveryBadInputIsOneLineAndStatusTwo) {
         {with(base, {"--min-elevation", "61"}), "outside 0 to 60 degrees"},
         {with(base, {"--format", "xml"}), "unknown format 'xml'"},
         {with(base, {"--steps"}), "--steps"},
+        {with(base, {"--date", "2026-01-04", "--steps", "--format", "csv"}), "--steps is for a span"},
+        {with(base, {"--from", "2026-01-01", "--to", "2026-01-02", "--steps", "--steps", "--format", "csv"}),
+         "option '--steps' is given twice"},
+        {with(base, {"--source", "sporadic,sporadic"}), "source sporadic is given twice"},
+        {with(base, {"--height", "102.000000000000000000000000000001"}), "longer than 32 characters"},
+        {with(base, {"--from", "2026-01-01", "--to", "2026-12-31", "--step", "1"}), "more than 52704"},
+        {with(base, {"--from", "2026-01-01", "--to", "2026-09-01", "--band", "50,144"}), "steps times bands"},
         {{"forecast", "--own", "JO53IM", "--partner", "JN11\x1b]0;x"}, "JN11\\x1B]0;x"},
     };
     for (const Case& c : cases) {

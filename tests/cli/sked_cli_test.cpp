@@ -2,6 +2,7 @@
 // paths in both regions, the sheet's periods, and its bad inputs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "CliRun.hpp"
@@ -75,6 +76,7 @@ TEST(SkedFirst, TheExactDiagonalsAndTheDefaultRegion) {
     const auto pathAt = [](double bearing) {
         forecast::Path p;
         p.azimuthFromOwnDeg = bearing;
+        p.azimuthFromPartnerDeg = bearing + 180.0;
         return p;
     };
     struct Case {
@@ -88,6 +90,54 @@ TEST(SkedFirst, TheExactDiagonalsAndTheDefaultRegion) {
     EXPECT_EQ(cli::defaultRegion(forecast::stationFromLocator("GG66")), 2);
     EXPECT_EQ(cli::defaultRegion(forecast::stationFromLocator("JO53")), 1);
     EXPECT_EQ(cli::defaultRegion(forecast::stationFromLocator("PM95")), 1);
+}
+
+// The sheet made at either end must give the two stations opposite periods,
+// also where the back bearing is far from the bearing + 180 and the
+// diagonal lies between them.
+TEST(SkedFirst, BothEndsAlwaysGetOppositePeriods) {
+    struct End {
+        double lat, lon;
+    };
+    struct Case {
+        End a, b;
+        int region;
+    } cases[] = {
+        {{50.5, 9.0}, {57.0, 20.0}, 1},  // 40.7 out, 229.6 back
+        {{50.5, 9.0}, {56.5, 20.5}, 1},  // 44.3 out, 233.6 back
+        {{60.0, 0.0}, {66.0, 17.0}, 1},  // far north, strong convergence
+        {{-40.0, 10.0}, {-46.0, 18.0}, 1},
+        {{40.0, -90.0}, {45.0, -84.0}, 2},
+        {{40.0, -90.0}, {45.0, -90.0}, 2},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const FirstCase& c : kFirstCases) {
+        double a[2], b[2];
+        ASSERT_EQ(std::sscanf(c.own, "%lf,%lf", &a[0], &a[1]), 2);
+        ASSERT_EQ(std::sscanf(c.partner, "%lf,%lf", &b[0], &b[1]), 2);
+        all.push_back({{a[0], a[1]}, {b[0], b[1]}, c.region});
+    }
+    // Paths whose mean bearing passes close by the exact diagonals.
+    for (const double dLon : {9.8, 10.0, 10.2, 10.4}) all.push_back({{50.0, 10.0}, {56.0, 10.0 + dLon}, 1});
+    for (const Case& c : all) {
+        const auto own = forecast::stationFromLatLon(c.a.lat, c.a.lon);
+        const auto partner = forecast::stationFromLatLon(c.b.lat, c.b.lon);
+        const bool here = cli::firstPeriod(forecast::makePath(own, partner), c.region, std::nullopt, "A", "B").ownFirst;
+        const bool there = cli::firstPeriod(forecast::makePath(partner, own), c.region, std::nullopt, "B", "A").ownFirst;
+        EXPECT_NE(here, there) << c.a.lat << "," << c.a.lon << " - " << c.b.lat << "," << c.b.lon << " region "
+                               << c.region;
+    }
+    // The review's pair through the command: one sheet says own, the other partner.
+    const ScopedTimeZone zone("UTC0");
+    const auto firstOf = [](const char* own, const char* partner) {
+        const CliRun run = runCli({"sked", "--own", own, "--partner", partner, "--region", "1", "--date",
+                                   "2026-03-20", "--format", "json"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::size_t at = run.out.find("\"periods\": {\"seconds\": 30, \"first\": \"");
+        return at == std::string::npos ? std::string() : run.out.substr(at + 37, 3);
+    };
+    const std::string one = firstOf("50.5,9.0", "57.0,20.0"), other = firstOf("57.0,20.0", "50.5,9.0");
+    EXPECT_TRUE((one == "own" && other == "par") || (one == "par" && other == "own")) << one << " " << other;
 }
 
 TEST(SkedPeriods, EachStationHasEveryOtherPeriodFromTheFullHour) {
@@ -145,6 +195,17 @@ TEST(SkedSheet, WindowsOfTheNightInBothLocalTimesWithinEightyColumns) {
     EXPECT_NE(json.out.find("\"partnerLocal\": [\"2026-12-1"), std::string::npos);
 }
 
+// Without --partner-tz the partner's hours are in UTC, and a window up to
+// midnight ends at 24:00 there as in the window's header.
+TEST(SkedSheet, APartnerInUtcEndsAtTwentyFour) {
+    const ScopedTimeZone zone("Asia/Dhaka");
+    const CliRun run = runCli({"sked", "--own", "23.7,90.4", "--partner", "27.7,85.3", "--date", "2026-08-12"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    ASSERT_NE(run.out.find("23:00-24:00 UTC, "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("23:00-24:00 UTC      point"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("-00:00 UTC"), std::string::npos) << run.out;
+}
+
 // A path beyond one hop has no window, and the sheet says why.
 TEST(SkedSheet, NoWindowBeyondOneHop) {
     const ScopedTimeZone zone("UTC0");
@@ -154,7 +215,16 @@ TEST(SkedSheet, NoWindowBeyondOneHop) {
     EXPECT_NE(run.out.find("(mostly: path beyond the single-hop limit)"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("Sked 1"), std::string::npos);
     const CliRun csv = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04", "--format", "csv"});
-    EXPECT_EQ(csv.outLines().size(), 1u) << csv.out;
+    ASSERT_EQ(csv.outLines().size(), 2u) << csv.out;
+    EXPECT_EQ(csv.outLines()[0].substr(csv.outLines()[0].rfind(',') + 1), "no_window_reason");
+    EXPECT_EQ(csv.outLines()[1].substr(csv.outLines()[1].rfind(',') + 1), "beyond_single_hop") << csv.out;
+    EXPECT_NE(csv.outLines()[1].find(",,,,,,,,,,,,,,,,,,,,odd,even,,"), std::string::npos) << csv.out;
+    const CliRun json = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04", "--format", "json"});
+    EXPECT_NE(json.out.find("\"windows\": [],\n  \"noWindowReason\": \"beyond_single_hop\"\n}"), std::string::npos)
+        << json.out;
+    // With windows the reason is null.
+    const CliRun some = runCli({"sked", "--own", "JO53IM", "--partner", "IO91", "--date", "2026-12-13", "--format", "json"});
+    EXPECT_NE(some.out.find("\"noWindowReason\": null"), std::string::npos) << some.out;
 }
 
 TEST(SkedErrors, EveryBadInputIsOneLineAndStatusTwo) {

@@ -14,7 +14,8 @@ TEST(ZoneNames, DatabaseNamesAndPosixRulesPassTricksAndUnknownsDoNot) {
                              "CET-1CEST,M3.5.0,M10.5.0/3", "<+0530>-5:30", "NZST-12NZDT,M9.5.0,M4.1.0/3", ""})
         EXPECT_EQ(cli::zoneProblem(good), std::nullopt) << good;
     for (const char* bad : {"Mars/Olympus", "Europe/Berlim", "FOO", "../zoneinfo/UTC", "Europe/../UTC", "/etc/localtime",
-                            "Europe//Berlin", "CET-1CEST,M13.5.0,M10.5.0", "UTC25", "AB1", "Europe", "CET-1CEST,M3.5.0"})
+                            "Europe//Berlin", "CET-1CEST,M13.5.0,M10.5.0", "UTC25", "AB1", "Europe", "CET-1CEST,M3.5.0",
+                            "right/Europe/Berlin", ":right/UTC"})
         EXPECT_NE(cli::zoneProblem(bad), std::nullopt) << bad;
 }
 
@@ -32,6 +33,11 @@ TEST(ZoneClocks, LocalTimesFollowTheZoneAndLeaveTzAlone) {
     EXPECT_EQ(rule[0].hour, 2);
     EXPECT_EQ(rule[0].offsetMinutes, -300);
     EXPECT_STREQ(std::getenv("TZ"), "UTC0");
+    // What the records name as the zone: TZ as given, or the system's zone
+    // with the offset it had.
+    EXPECT_EQ(cli::effectiveZone(std::string("Europe/Berlin"), berlin[0]), "Europe/Berlin");
+    EXPECT_EQ(cli::effectiveZone(std::nullopt, berlin[1]), "system zone, CEST +02:00");
+    EXPECT_EQ(cli::effectiveZone(std::nullopt, rule[0]), "system zone, EST -05:00");
     const auto noon = cli::instantOfWallClock(std::string("Asia/Kolkata"), {2026, 1, 4}, 12, 0);
     EXPECT_EQ(noon, std::chrono::sys_days{std::chrono::year{2026} / 1 / 4} + std::chrono::hours{6} +
                         std::chrono::minutes{30});

@@ -21,6 +21,7 @@ struct CommandRun {
 const CommandRun kRuns[] = {
     {"one night", "forecast --own JO53IM --partner 41.40,2.20 --date 2026-01-04 --source QUA --height 102"},
     {"a month", "forecast --own JO53IM --partner JN11CJ --from 2026-12-01 --to 2026-12-31"},
+    {"a month of squares", "forecast --own JO53 --partner JN11 --from 2026-12-01 --to 2026-12-31"},
     {"three bands", "forecast --own JO53 --partner JN11 --date 2026-12-14 --band 50,144,432 --step 30"},
     {"a sked sheet", "sked --own JO53IM --partner IO91 --date 2026-12-13 --hours 2 --partner-tz Europe/London"},
     {"a sked at 150 s", "sked --own JO53IM --partner JN11CJ --date 2026-12-13 --period 150 --region 2"},
