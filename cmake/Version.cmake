@@ -16,11 +16,22 @@ cmake_minimum_required(VERSION 3.22)
 set(commit "")
 find_program(GIT git)
 if(GIT)
-  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct\ %H HEAD
-                  OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+  # Only the tree's own history: a tarball unpacked inside some other
+  # repository must not take that one's commit.
+  execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} rev-parse --show-toplevel
+                  OUTPUT_VARIABLE top OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE status ERROR_QUIET)
-  if(NOT status EQUAL 0)
-    set(commit "")
+  file(REAL_PATH ${SOURCE_DIR} source)
+  if(status EQUAL 0)
+    file(REAL_PATH ${top} top)
+  endif()
+  if(status EQUAL 0 AND top STREQUAL source)
+    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} log -1 --format=%ct\ %H HEAD
+                    OUTPUT_VARIABLE commit OUTPUT_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0)
+      set(commit "")
+    endif()
   endif()
 endif()
 if(NOT commit MATCHES "^[0-9]+ [0-9a-f]+$" AND EXISTS ${SOURCE_DIR}/cmake/git-commit)

@@ -73,8 +73,12 @@ ours=1
 
 first="$(/usr/bin/zorb --version | head -n 1)"
 [ "$first" = "zorb $version" ] || fail "zorb --version says '$first', the package is $version"
-page="$(man -w zorb)"
-[ "$page" = /usr/share/man/man1/zorb.1.gz ] || fail "man -w zorb gives '$page'"
+page="$(man -w zorb || true)"
+if [ "$page" != /usr/share/man/man1/zorb.1.gz ]; then
+    # Slim images tell dpkg to leave manual pages out.
+    excluded="$(grep -ls 'path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/* || true)"
+    fail "man -w zorb gives '$page'${excluded:+ (dpkg leaves manual pages out: path-exclude in $excluded)}"
+fi
 man -l "$page" 2>/dev/null | grep -q "zorb $version" || fail "the manual page does not name $version"
 
 echo "== forecast and sked in an empty folder"
