@@ -28,16 +28,16 @@ path_without() {
     echo "$dir"
 }
 
-# expect TREE MESSAGE [ENV...] -- ARGS...: exit 1, that one line on
-# stderr, nothing made.
+# expect STATUS TREE MESSAGE [ENV...] -- ARGS...: that exit status (1 a
+# failure, 2 bad usage), that one line on stderr, nothing made.
 expect() {
-    local tree="$1" message="$2" status=0
-    shift 2
+    local want="$1" tree="$2" message="$3" status=0
+    shift 3
     local env=()
     while [ "$1" != -- ]; do env+=("$1"); shift; done
     shift
     env "${env[@]}" "$BASH" "$tree/tools/package" "$@" >"$work/out" 2>"$work/err" || status=$?
-    if [ "$status" -ne 1 ] || [ "$(cat "$work/err")" != "tools/package: $message" ] ||
+    if [ "$status" -ne "$want" ] || [ "$(cat "$work/err")" != "tools/package: $message" ] ||
         [ -n "$(find "$tree" -maxdepth 1 -name '*zorb_*.deb*')" ] || [ -e "$tree/build-package" ]; then
         printf 'FAILED: %s\n  status %s, stderr: %s\n' "$message" "$status" "$(cat "$work/err")" >&2
         failures=$((failures + 1))
@@ -45,20 +45,20 @@ expect() {
 }
 
 tree="$work/src"
-expect "$tree" "needs git, which is not installed (tools/install-deps installs it)" PATH=/nonexistent -- -j 2
-expect "$tree" "needs dpkg-shlibdeps, which is not installed (tools/install-deps installs it)" \
+expect 1 "$tree" "needs git, which is not installed (tools/install-deps installs it)" PATH=/nonexistent -- -j 2
+expect 1 "$tree" "needs dpkg-shlibdeps, which is not installed (tools/install-deps installs it)" \
     "PATH=$(path_without dpkg-shlibdeps)" --
-expect "$tree" "-j needs a whole number of jobs of at least 1, not '0'" -- -j 0
-expect "$tree" "unknown argument '--fast' (usage: tools/package [-j JOBS] [-o FOLDER])" -- --fast
-expect "$tree" "no folder '$work/none' to put the package in" -- -o "$work/none"
-expect "$work/plain" "not a git work tree: a package is built from a commit" --
+expect 2 "$tree" "-j needs a whole number of jobs of at least 1, not '0'" -- -j 0
+expect 2 "$tree" "unknown argument '--fast' (usage: tools/package [-j JOBS] [-o FOLDER])" -- --fast
+expect 2 "$tree" "no folder '$work/none' to put the package in" -- -o "$work/none"
+expect 1 "$work/plain" "not a git work tree: a package is built from a commit" --
 
 dirty="tools/package: the work tree has uncommitted changes; commit or stash them first, so that the package holds the commit it names"
 touch "$tree/untracked.cpp"
-expect "$tree" "${dirty#tools/package: }" --
+expect 1 "$tree" "${dirty#tools/package: }" --
 rm "$tree/untracked.cpp"
 echo "# changed" >>"$tree/README.md"
-expect "$tree" "${dirty#tools/package: }" --
+expect 1 "$tree" "${dirty#tools/package: }" --
 git -C "$tree" checkout -q README.md
 
 [ "$failures" -eq 0 ] || exit 1
