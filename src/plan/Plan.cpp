@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 
+#include "base/PackageVersion.hpp"
 #include "base/VisibleText.hpp"
 #include "plan/PlanModel.hpp"
 #include "plan/PlanOutput.hpp"
@@ -353,7 +354,7 @@ std::string usageText() {
 }
 
 std::string versionText() {
-    return "zorb " + versionNumber() + "\n" + kMakersNotice +
+    return std::string("zorb ") + packageVersion() + "\n" + kMakersNotice +
            "\n"
            "ZORB is freeware: you may use it and pass it on freely.\n"
            "There is NO WARRANTY, to the extent permitted by law.\n";

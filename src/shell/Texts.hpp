@@ -11,6 +11,7 @@ inline constexpr const char* kMakersNotice = "(c) 1996 ZORB team";
 inline constexpr const char* kContactAddress = "zorb@example.org";
 
 inline constexpr const char* kProgramTitle = "THE ORBITRACE TIMING ORACLE";
-inline constexpr const char* kVersionText = "Version 1.44";
+// The release from the top CMakeLists.txt.
+inline constexpr const char* kVersionText = "Version " ZORB_RELEASE;
 
 }  // namespace zorb

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <unistd.h>
 
 #include "PlanRun.hpp"
+#include "base/PackageVersion.hpp"
 #include "base/VisibleText.hpp"
 #include "support/TempFolder.hpp"
 
@@ -40,7 +42,10 @@ TEST(PlanCommandLine, VersionNamesTheReleaseAndTheWarranty) {
     EXPECT_EQ(run.err, "");
     const auto lines = run.outLines();
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "zorb 1.44");
+    // The release with the commit's UTC date and hash, or the bare release
+    // for a tree without its history; the build's own value either way.
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(zorb 1\.44(\+git20[0-9]{6}\.[0-9a-f]{7})?)"))) << lines[0];
+    EXPECT_EQ(lines[0], std::string("zorb ") + packageVersion());
     EXPECT_NE(run.out.find("NO WARRANTY"), std::string::npos);
 }
 
