@@ -495,15 +495,17 @@ private:
         for (int d = 0; d < chart_.days; ++d)
             for (int h = 0; h < 24; ++h) {
                 const double v = cell(b, d, h);
-                const double cx = x0 + h * hourWidth, cy = rowY(d);
+                // Cells on whole pixels, so that no seam shows between them.
+                const double cx = std::round(x0 + h * hourWidth), cy = std::round(rowY(d));
+                const double cw = std::round(x0 + (h + 1) * hourWidth) - cx, ch = std::round(rowY(d + 1)) - cy;
                 if (std::isnan(v)) {
-                    c_.fillRect(cx, cy, hourWidth, rowHeight_, 0xffffff);
+                    c_.fillRect(cx, cy, cw, ch, 0xffffff);
                 } else {
                     c_.colour(colourOf(v));
-                    cairo_rectangle(c_.cr(), cx, cy, hourWidth, rowHeight_);
+                    cairo_rectangle(c_.cr(), cx, cy, cw, ch);
                     cairo_fill(c_.cr());
                 }
-                if (undecided(b, d, h)) c_.hatch(cx, cy, hourWidth, rowHeight_, kHatch, 1.4);
+                if (undecided(b, d, h)) c_.hatch(cx, cy, cw, ch, kHatch, 1.4);
             }
         c_.frame(x0, kSpanTop, panelWidth_, bottom_ - kSpanTop, kInk);
         const int every = hourWidth * 3 >= 26 ? 3 : 6;
