@@ -199,6 +199,7 @@ public:
         poorSteps();
         grid();
         curves();
+        windowDetails();
         c_.frame(kPlotLeft, top_, kPlotRight - kPlotLeft, bottom_ - top_, kInk);
         double y = bottom_ + 4;
         axisLabels(y);
@@ -301,18 +302,35 @@ private:
             const std::string detail = text(win.detail);
             if (!detail.empty() && c_.width(label + "  " + detail, kTextSmall) < x1 - x0 - 4) {
                 label += "  " + detail;
-            } else if (!detail.empty() && x1 - x0 >= 16) {
-                // Too narrow: the detail runs down the window.
-                cairo_save(c_.cr());
-                cairo_translate(c_.cr(), (x0 + x1) / 2 + 4, top_ + 8);
-                cairo_rotate(c_.cr(), M_PI / 2);
-                c_.write(detail, 0, 0, kTextSmall);
-                cairo_restore(c_.cr());
             }
             c_.write(label, (x0 + x1) / 2, top_ - 8, kTextSmall, Canvas::Centre);
         }
         if (chart_.windowCount > 0)
             c_.write(chart_.kind == ZORB_CHART_SKED ? "skeds" : "best", kPlotLeft - 8, top_ - 8, kTextSmall, Canvas::Right);
+    }
+
+    // A detail too long for its label runs down the window, over the curve
+    // with a rim of the window's colour.
+    void windowDetails() {
+        cairo_t* cr = c_.cr();
+        for (int w = 0; w < chart_.windowCount; ++w) {
+            const zorb_chart_window& win = chart_.windows[w];
+            const double x0 = x(win.from), x1 = x(win.to);
+            const std::string label = text(win.label), detail = text(win.detail);
+            if (detail.empty() || x1 - x0 < 16 || c_.width(label + "  " + detail, kTextSmall) < x1 - x0 - 4) continue;
+            cairo_save(cr);
+            cairo_translate(cr, (x0 + x1) / 2 + 4, top_ + 8);
+            cairo_rotate(cr, M_PI / 2);
+            cairo_set_font_size(cr, kTextSmall);
+            cairo_move_to(cr, 0, 0);
+            cairo_text_path(cr, detail.c_str());
+            c_.colour(kWindowFill);
+            cairo_set_line_width(cr, 3);
+            cairo_stroke_preserve(cr);
+            c_.colour(kInk);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
     }
 
     void curves() {

@@ -152,8 +152,8 @@ std::string dayChart(const ForecastDocument& d, OutputFormat format) {
     for (std::size_t i = 0; i < best.size(); ++i) {
         const Window& w = best[i];
         const double from = hoursBetween(start, w.start);
-        data.windows.push_back({from, from + w.hours, data.keep(std::to_string(i + 1)),
-                                data.keep(degrees(w.fromOwn.azimuthDeg) + "\u00b0")});
+        // The heading stands in the strip beneath.
+        data.windows.push_back({from, from + w.hours, data.keep(std::to_string(i + 1)), nullptr});
     }
     data.caption.push_back(data.keep(levelCaption() + " Hatched: poor in every band drawn, lettered by the first "
                                      "band's reason. Best windows of " + mhzText(run.bands.front().frequencyMHz) +
