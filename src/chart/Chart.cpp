@@ -545,31 +545,40 @@ private:
     }
 
     // Each shower's maximum: a mark at its day, the code beside it; codes
-    // that would overlap are stacked downwards with a line to their day.
+    // that would overlap are pushed apart (down, then up from the bottom
+    // where they would run past it) with a line to their day.
     void marks() {
-        double nextFree = kSpanTop;
         cairo_t* cr = c_.cr();
-        for (int m = 0; m < chart_.markCount; ++m) {
-            const zorb_chart_mark& mark = chart_.marks[m];
-            if (mark.day < 0 || mark.day >= chart_.days) continue;
-            const double cy = rowY(mark.day) + rowHeight_ / 2;
+        std::vector<const zorb_chart_mark*> shown;
+        for (int m = 0; m < chart_.markCount; ++m)
+            if (chart_.marks[m].day >= 0 && chart_.marks[m].day < chart_.days) shown.push_back(&chart_.marks[m]);
+        if (shown.empty()) return;
+        const double span = bottom_ - kSpanTop;
+        const double gap = std::clamp(span / shown.size(), 12.0, 14.0);
+        std::vector<double> at(shown.size()), labels(shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            at[i] = rowY(shown[i]->day) + rowHeight_ / 2;
+            labels[i] = i == 0 ? std::max(at[i], kSpanTop + 6) : std::max(at[i], labels[i - 1] + gap);
+        }
+        for (std::size_t i = shown.size(); i-- > 0;)
+            labels[i] = std::min(labels[i], i + 1 == shown.size() ? bottom_ - 4 : labels[i + 1] - gap);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const double cy = at[i];
             c_.colour(kMarkColour);
             cairo_move_to(cr, kMarkX, cy);
             cairo_line_to(cr, kMarkX + kMarkSize, cy - kMarkSize / 2);
             cairo_line_to(cr, kMarkX + kMarkSize, cy + kMarkSize / 2);
             cairo_close_path(cr);
             cairo_fill(cr);
-            const double labelY = std::max(cy, nextFree + 6);
-            nextFree = labelY + 8;
-            if (labelY > cy + 0.5) {
+            if (std::fabs(labels[i] - cy) > 0.5) {
                 cairo_set_line_width(cr, 1);
                 cairo_move_to(cr, kMarkX + kMarkSize, cy);
-                cairo_line_to(cr, kMarkX + kMarkSize + 10, labelY);
+                cairo_line_to(cr, kMarkX + kMarkSize + 10, labels[i]);
                 cairo_stroke(cr);
             }
-            c_.write(text(mark.code), kMarkX + kMarkSize + 12, labelY + 4, kTextSmall);
+            c_.write(text(shown[i]->code), kMarkX + kMarkSize + 12, labels[i] + 4, kTextSmall);
         }
-        if (chart_.markCount > 0) c_.write("maxima", kMarkX, kSpanTop - 8, kTextSmall);
+        c_.write("maxima", kMarkX, kSpanTop - 8, kTextSmall);
     }
 
     void scale() {
