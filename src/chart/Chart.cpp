@@ -532,7 +532,9 @@ private:
             c_.vline(px, bottom_, bottom_ + 4, kInk);
             // 24 would run into the next panel's 00.
             if (h == 24 && b + 1 < chart_.bandCount) continue;
-            c_.write((h < 10 ? "0" : "") + std::to_string(h), px, bottom_ + 17, kTextSmall, Canvas::Centre);
+            char hour[8];
+            std::snprintf(hour, sizeof hour, "%02d", h);
+            c_.write(hour, px, bottom_ + 17, kTextSmall, Canvas::Centre);
         }
         c_.write("hour, UTC", x0 + panelWidth_ / 2, bottom_ + 33, kTextSmall, Canvas::Centre);
     }
