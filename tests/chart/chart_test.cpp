@@ -343,5 +343,22 @@ TEST(ChartBytes, SvgHoldsNoOutsideTextScriptOrReference) {
     EXPECT_EQ(runLimited("rsvg-convert " + file + " >/dev/null"), 0);
 }
 
+TEST(ChartPlugin, AProgramWithoutItsPluginSaysSoAndWritesNothing) {
+    TempFolder folder;
+    // The program alone in a folder of its own finds no plugin beside it.
+    std::filesystem::copy_file(ZORB_BINARY, folder.file("zorb"));
+    const std::string lone = folder.file("zorb").string();
+    const std::string day = " forecast --own JO53IM --partner JN11CJ --date 2026-12-14 ";
+    const std::string err = folder.file("err").string(), out = folder.file("out").string();
+    const int status = runLimited(lone + day + "--output " + folder.file("day.png").string() + " 2>" + err);
+    const std::string words = folder.read("err").value_or("");
+    if (status == 0) GTEST_SKIP() << "a zorb installed on this machine lent its plugin";
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(words.rfind("zorb: charts need the drawing plugin ", 0), 0u) << words;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("day.png")));
+    // Text needs no plugin.
+    EXPECT_EQ(runLimited(lone + day + "--output " + out + ".csv"), 0);
+}
+
 }  // namespace
 }  // namespace zorb::test
