@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     zorb::CheckedOutput output(STDOUT_FILENO);
     std::ostream out(&output);
-    if (auto status = zorb::cli::runForecastCommands(arguments, out, std::cerr, zorb::utcNow(), zorb::kSettingsFileName))
+    if (auto status = zorb::cli::runForecastCommands(arguments, out, std::cerr, zorb::utcNow(), zorb::kSettingsFileName,
+                                                             ::isatty(STDOUT_FILENO) == 1))
         return zorb::finishCommand(output, std::cerr, *status);
     if (auto status = zorb::runCommandLine(arguments, out, std::cerr, zorb::systemToday(), zorb::kSettingsFileName))
         return zorb::finishCommand(output, std::cerr, *status);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <map>
 #include <ostream>
@@ -10,6 +11,9 @@
 #include <stdexcept>
 
 #include "base/VisibleText.hpp"
+#include "cli/ChartPlugin.hpp"
+#include "cli/Charts.hpp"
+#include "cli/OutputFile.hpp"
 #include "cli/ForecastOutput.hpp"
 #include "cli/Sked.hpp"
 #include "forecast/Assumptions.hpp"
@@ -187,12 +191,49 @@ CivilDate checkedDate(const std::string& text, const std::string& what) {
     return date;
 }
 
-Format checkedFormat(const Options& o) {
-    const std::string* text = o.get("--format");
-    if (!text || *text == "text") return Format::Text;
-    if (*text == "csv") return Format::Csv;
-    if (*text == "json") return Format::Json;
-    refuse("unknown format " + shown(*text) + "; give text, csv or json");
+// A write that failed: one line on stderr, exit status 1.
+struct WriteFailure {
+    std::string message;
+};
+
+// Where the output goes, checked before anything is computed; a chart's
+// plugin is opened here too, so that a missing one costs nothing.
+OutputChoice checkedOutput(const Options& o, bool stdoutIsTerminal) {
+    const OutputCheck check = checkOutput(o.get("--format"), o.get("--output"), stdoutIsTerminal);
+    if (!check.choice) throw UsageError{check.refusal};
+    if (isChart(check.choice->format)) {
+        try {
+            loadChartPlugin();
+        } catch (const ChartUnavailable& e) {
+            throw WriteFailure{e.message};
+        }
+    }
+    return *check.choice;
+}
+
+Format textFormat(OutputFormat format) {
+    return format == OutputFormat::Csv ? Format::Csv : format == OutputFormat::Json ? Format::Json : Format::Text;
+}
+
+// The output to its file or to out.
+void deliver(const OutputChoice& choice, const std::string& bytes, std::ostream& out) {
+    if (!choice.file) {
+        out << bytes;
+        return;
+    }
+    if (const int error = writeOutputFile(*choice.file, bytes))
+        throw WriteFailure{"zorb: cannot write " + shown(*choice.file) + ": " + std::strerror(error)};
+}
+
+template <typename Render>
+std::string drawn(Render&& render) {
+    try {
+        return render();
+    } catch (const ChartUnavailable& e) {
+        throw WriteFailure{e.message};
+    } catch (const ChartFailed& e) {
+        throw WriteFailure{e.message};
+    }
 }
 
 // A year at the default 10-minute step on one band.
@@ -271,17 +312,18 @@ Path checkedPath(const ForecastInputs& in) {
 
 Seconds startOf(const CivilDate& date) { return Seconds{daysOf(date)}; }
 
-int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile) {
+int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
+                bool stdoutIsTerminal) {
     const Options o = parse("forecast", arguments,
                             {"--partner", "--own", "--date", "--from", "--to", "--band", "--height", "--step", "--source",
-                             "--min-elevation", "--format"},
+                             "--min-elevation", "--format", "--output"},
                             {"--help", "--steps"});
     if (o.flags.count("--help")) {
         out << forecastUsage();
         return 0;
     }
     const Zone zone = checkedOwnZone();
-    const Format format = checkedFormat(o);
+    const OutputChoice output = checkedOutput(o, stdoutIsTerminal);
     ForecastInputs in;
     if (const std::string* e = o.get("--min-elevation"))
         in.minElevationDeg = checkedNumber("minimum elevation", *e, 0, 60, "degrees");
@@ -315,7 +357,9 @@ int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Se
         if (!date && (d.from.year < 1900 || d.from.year > 2100))
             refuse("today's date " + isoDate(d.from) + " is outside the years 1900 to 2100; give --date");
     }
-    if (d.allSteps && format == Format::Text) refuse("--steps adds every step to the CSV or JSON of a span; text shows them for one day");
+    if (d.allSteps && isChart(output.format))
+        refuse("--steps adds every step to the CSV or JSON of a span; a chart draws them all already");
+    if (d.allSteps && output.format == OutputFormat::Text) refuse("--steps adds every step to the CSV or JSON of a span; text shows them for one day");
     if (d.allSteps && !d.span) refuse("--steps is for a span (--from and --to); one day's CSV and JSON hold every step already");
     checkedPath(in);
     const Seconds start = startOf(d.from);
@@ -329,14 +373,18 @@ int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Se
                std::to_string(kMaxStepsTimesBands) + " (a year at 10 minutes on one band); give a longer --step, "
                "fewer bands or a shorter span");
     d.run = cli::runForecast(in, start, count, zone);
-    out << renderForecast(d, format);
+    if (isChart(output.format))
+        deliver(output, drawn([&] { return renderForecastChart(d, output.format); }), out);
+    else
+        deliver(output, renderForecast(d, textFormat(output.format)), out);
     return 0;
 }
 
-int runSked(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile) {
+int runSked(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
+            bool stdoutIsTerminal) {
     const Options o = parse("sked", arguments,
                             {"--partner", "--own", "--date", "--band", "--hours", "--period", "--region", "--first",
-                             "--partner-tz", "--format"},
+                             "--partner-tz", "--format", "--output"},
                             {"--help"});
     if (o.flags.count("--help")) {
         out << skedUsage();
@@ -349,7 +397,7 @@ int runSked(const std::vector<std::string>& arguments, std::ostream& out, Second
         partnerZone = *o.get("--partner-tz");
         if (const auto why = zoneProblem(*partnerZone)) refuse("partner's time zone " + shown(*partnerZone) + " " + *why);
     }
-    const Format format = checkedFormat(o);
+    const OutputChoice output = checkedOutput(o, stdoutIsTerminal);
     ForecastInputs in;
     const std::string* partner = o.get("--partner");
     if (!partner) refuse("give the partner's locator or LAT,LON with --partner");
@@ -389,15 +437,21 @@ int runSked(const std::vector<std::string>& arguments, std::ostream& out, Second
     const FirstPeriod first = firstPeriod(path, region.value_or(defaultRegion(in.own.station)), ownFirst, in.own.label,
                                           in.partner.label);
     const SkedDocument sked = planSked(std::move(run), night, start, end, hours, period, first, zone, partnerZone, partnerZoneGiven);
-    out << renderSked(sked, format);
+    if (isChart(output.format))
+        deliver(output, drawn([&] { return renderSkedChart(sked, output.format); }), out);
+    else
+        deliver(output, renderSked(sked, textFormat(output.format)), out);
     return 0;
 }
 
-int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&),
+int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&, bool),
             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
-            const std::string& settingsFile) {
+            const std::string& settingsFile, bool stdoutIsTerminal) {
     try {
-        return command(arguments, out, now, settingsFile);
+        return command(arguments, out, now, settingsFile, stdoutIsTerminal);
+    } catch (const WriteFailure& e) {
+        err << e.message << "\n";
+        return 1;
     } catch (const UsageError& e) {
         err << e.message << "\n";
     } catch (const std::exception& e) {
@@ -409,11 +463,11 @@ int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Secon
 }  // namespace
 
 std::optional<int> runForecastCommands(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                                       Seconds now, const std::string& settingsFile) {
+                                       Seconds now, const std::string& settingsFile, bool stdoutIsTerminal) {
     if (arguments.empty()) return std::nullopt;
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile);
-    if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile);
+    if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile, stdoutIsTerminal);
+    if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile, stdoutIsTerminal);
     return std::nullopt;
 }
 
@@ -421,7 +475,8 @@ std::string forecastUsage() {
     return "Usage: zorb forecast --partner LOC [--own LOC] [--date YYYY-MM-DD]\n"
            "         [--from YYYY-MM-DD --to YYYY-MM-DD [--steps]] [--band MHZ[,MHZ...]]\n"
            "         [--height KM] [--step MIN] [--source all|sporadic|CODE[,CODE...]]\n"
-           "         [--min-elevation DEG] [--format text|csv|json]\n"
+           "         [--min-elevation DEG] [--format text|csv|json|svg|png|pdf]\n"
+           "         [--output FILE]\n"
            "\n"
            "The physics forecast of meteor scatter for one path: for each step the\n"
            "level in dB, the hot side, where to point, the ping length, the leading\n"
@@ -440,7 +495,12 @@ std::string forecastUsage() {
            "  --step MIN         1 to 60 minutes (default 10)\n"
            "  --source S         all (default), sporadic, or IAU shower codes (QUA,GEM)\n"
            "  --min-elevation D  lowest antenna elevation 0 to 60 degrees (default 0)\n"
-           "  --format F         text (default), csv or json\n"
+           "  --format F         text (default), csv, json, or a chart: svg, png or pdf\n"
+           "                     (one day: the level against time; a span: a map of\n"
+           "                     the hours by day)\n"
+           "  --output FILE      write FILE (whole or not at all) instead of standard\n"
+           "                     output; its ending names the format when --format is\n"
+           "                     not given: .txt .csv .json .svg .png .pdf\n"
            "\n"
            "Local times follow TZ, which must name the time-zone database or be a\n"
            "POSIX rule. Dates from 1900 to 2100.\n"
@@ -450,6 +510,7 @@ std::string forecastUsage() {
            "                --source QUA --height 102\n"
            "  zorb forecast --partner JN11 --band 50,144,432\n"
            "  zorb forecast --partner KN08 --from 2026-12-01 --to 2026-12-31 --format csv\n"
+           "  zorb forecast --partner JN11 --output today.png\n"
            "\n"
            "Exit status: 0 success; 1 the output could not be written; 2 bad input\n"
            "(one line on stderr).\n";
@@ -458,7 +519,8 @@ std::string forecastUsage() {
 std::string skedUsage() {
     return "Usage: zorb sked --partner LOC [--own LOC] [--date YYYY-MM-DD] [--band MHZ]\n"
            "         [--hours N] [--period SECONDS] [--region 1|2] [--first own|partner]\n"
-           "         [--partner-tz ZONE] [--format text|csv|json]\n"
+           "         [--partner-tz ZONE] [--format text|csv|json|svg|png|pdf]\n"
+           "         [--output FILE]\n"
            "\n"
            "A sked sheet: the best windows of the night (12:00 local on the date to\n"
            "12:00 the next day, in TZ), with the transmit periods of both stations.\n"
@@ -472,7 +534,10 @@ std::string skedUsage() {
            "  --region 1|2        IARU region (default 2 in the Americas, else 1)\n"
            "  --first own|partner who transmits in the 1st period, overriding the rule\n"
            "  --partner-tz ZONE   the partner's time zone, such as America/New_York\n"
-           "  --format F          text (default), csv or json\n"
+           "  --format F          text (default), csv, json, or the night as a chart:\n"
+           "                      svg, png or pdf\n"
+           "  --output FILE       write FILE instead of standard output; its ending\n"
+           "                      names the format when --format is not given\n"
            "\n"
            "Region 1: who beams north or west goes 1st, south or east 2nd, a diagonal\n"
            "bearing by its nearest cardinal point (NE counts as north, SW as south).\n"

@@ -13,9 +13,11 @@ namespace zorb::cli {
 // one of them (nullopt otherwise). Writes the output to out and one line
 // per error to err; returns 0, or 2 for bad input. now is the present
 // instant (the default dates come from it); settingsFile is only read,
-// and only when --own is not given.
+// and only when --own is not given. A PNG or PDF chart is not sent to
+// out when stdoutIsTerminal.
 std::optional<int> runForecastCommands(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                                       std::chrono::sys_seconds now, const std::string& settingsFile);
+                                       std::chrono::sys_seconds now, const std::string& settingsFile,
+                                       bool stdoutIsTerminal = false);
 
 std::string forecastUsage();
 std::string skedUsage();

@@ -1,0 +1,767 @@
+// The drawing plugin: one Cairo drawing of a chart, written as SVG, PNG or
+// PDF. Loaded by the program only when a chart is asked for.
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "chart/ChartAbi.h"
+#include "chart/Layout.hpp"
+
+namespace zorb::chart {
+namespace {
+
+// A4 landscape in PostScript points (297 x 210 mm).
+constexpr double kA4WidthPt = 841.89;
+constexpr double kA4HeightPt = 595.28;
+
+// Text sizes in chart pixels; 12 px is the smallest, 8.4 pt on A4.
+constexpr double kTextSmall = 12;
+constexpr double kTextNormal = 13;
+constexpr double kTextTitle = 18;
+
+struct Rgb {
+    double r, g, b;
+};
+Rgb rgb(unsigned hex) {
+    return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0};
+}
+
+// Okabe and Ito's colours, told apart by readers with any colour vision;
+// each band has its own dash pattern as well.
+constexpr unsigned kBandColours[5] = {kFirstBandColour, 0xd55e00, 0x009e73, 0xcc79a7, 0xe69f00};
+const std::vector<double> kBandDashes[5] = {{}, {10, 5}, {2, 4}, {12, 4, 2, 4}, {20, 6}};
+
+constexpr unsigned kInk = 0x000000;
+constexpr unsigned kGrid = 0xcccccc;
+constexpr unsigned kHatch = 0x808080;
+constexpr unsigned kSideA = 0x595959;
+constexpr unsigned kSideB = 0xd0d0d0;
+
+// Viridis (van der Walt and Smith, matplotlib), at nine even stops: readable
+// with any colour vision and in grey, its lightness rising with the value.
+constexpr unsigned kViridis[9] = {0x440154, 0x472d7b, 0x3b528b, 0x2c728e, 0x21918c,
+                                  0x28ae80, 0x5ec962, 0xaddc30, 0xfde725};
+Rgb viridis(double f) {
+    f = std::clamp(f, 0.0, 1.0) * 8;
+    const int i = std::min(7, static_cast<int>(f));
+    const double t = f - i;
+    const Rgb a = rgb(kViridis[i]), b = rgb(kViridis[i + 1]);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string text(const char* s) { return s ? s : ""; }
+
+class Canvas {
+public:
+    explicit Canvas(cairo_t* cr) : cr_(cr) {}
+    cairo_t* cr() const { return cr_; }
+
+    void colour(unsigned hex) {
+        const Rgb c = rgb(hex);
+        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
+    }
+    void colour(const Rgb& c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
+    void fillRect(double x, double y, double w, double h, unsigned hex) {
+        colour(hex);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_fill(cr_);
+    }
+    // A line on whole pixels, so that it keeps its colour exactly.
+    void hline(double x0, double x1, double y, unsigned hex) {
+        colour(hex);
+        cairo_set_line_width(cr_, 1);
+        cairo_move_to(cr_, x0, std::floor(y) + 0.5);
+        cairo_line_to(cr_, x1, std::floor(y) + 0.5);
+        cairo_stroke(cr_);
+    }
+    void vline(double x, double y0, double y1, unsigned hex) {
+        colour(hex);
+        cairo_set_line_width(cr_, 1);
+        cairo_move_to(cr_, std::floor(x) + 0.5, y0);
+        cairo_line_to(cr_, std::floor(x) + 0.5, y1);
+        cairo_stroke(cr_);
+    }
+    void frame(double x, double y, double w, double h, unsigned hex) {
+        colour(hex);
+        cairo_set_line_width(cr_, 1);
+        cairo_rectangle(cr_, std::floor(x) + 0.5, std::floor(y) + 0.5, std::floor(w), std::floor(h));
+        cairo_stroke(cr_);
+    }
+    // Diagonal lines over the rectangle, 8 px apart.
+    void hatch(double x, double y, double w, double h, unsigned hex, double width = 1.2) {
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, w, h);
+        cairo_clip(cr_);
+        colour(hex);
+        cairo_set_line_width(cr_, width);
+        const double spacing = 8;
+        // The lines x - y = c, fixed to the page so that neighbours join.
+        for (double c = std::floor((x - y - h) / spacing) * spacing; c <= x + w - y; c += spacing) {
+            cairo_move_to(cr_, c + y, y);
+            cairo_line_to(cr_, c + y + h, y + h);
+        }
+        cairo_stroke(cr_);
+        cairo_restore(cr_);
+    }
+    double width(const std::string& s, double size) {
+        cairo_set_font_size(cr_, size);
+        cairo_text_extents_t e;
+        cairo_text_extents(cr_, s.c_str(), &e);
+        return e.x_advance;
+    }
+    enum Align { Left, Centre, Right };
+    void write(const std::string& s, double x, double baseline, double size, Align align = Left, unsigned hex = kInk) {
+        if (s.empty()) return;
+        const double w = width(s, size);
+        colour(hex);
+        cairo_move_to(cr_, align == Left ? x : align == Centre ? x - w / 2 : x - w, baseline);
+        cairo_show_text(cr_, s.c_str());
+        cairo_new_path(cr_);
+    }
+    // Words wrapped to the width; returns the lines.
+    std::vector<std::string> wrap(const std::string& s, double size, double maxWidth) {
+        std::vector<std::string> lines;
+        std::string current;
+        std::size_t start = 0;
+        while (start < s.size()) {
+            std::size_t end = s.find(' ', start);
+            if (end == std::string::npos) end = s.size();
+            const std::string word = s.substr(start, end - start);
+            start = end + 1;
+            const std::string tried = current.empty() ? word : current + " " + word;
+            if (!current.empty() && width(tried, size) > maxWidth) {
+                lines.push_back(current);
+                current = word;
+            } else {
+                current = tried;
+            }
+        }
+        if (!current.empty()) lines.push_back(current);
+        return lines;
+    }
+
+private:
+    cairo_t* cr_;
+};
+
+double niceFloor(double v, double step) { return std::floor(v / step) * step; }
+double niceCeil(double v, double step) { return std::ceil(v / step) * step; }
+
+std::string whole(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", v);
+    return std::strcmp(buffer, "-0") == 0 ? "0" : buffer;
+}
+
+std::string reasonWords() {
+    return "poor: H radiant below the horizon, Z near the zenith, P along the path, D beyond one hop, "
+           "V no common volume, S no active source";
+}
+
+// ---- day and sked: level against time --------------------------------
+
+class Timeline {
+public:
+    Timeline(Canvas& c, const zorb_chart& chart) : c_(c), chart_(chart) {}
+
+    void draw() {
+        titles();
+        std::vector<std::string> captionLines;
+        for (int i = 0; i < chart_.captionCount; ++i)
+            for (const std::string& l : c_.wrap(text(chart_.caption[i]), kTextSmall, kWidth - 2 * 30))
+                captionLines.push_back(l);
+        const double legendHeight = 3 * 17;
+        const double stripsHeight = chart_.bandCount * 34.0;
+        const double axisHeight = chart_.axisRows * 17.0 + 6;
+        double bottom = kHeight - 12 - captionLines.size() * 16.0 - legendHeight - stripsHeight - axisHeight - 8;
+        bottom = std::max(bottom, kPlotTop + kPlotMinHeight);
+        top_ = kPlotTop;
+        bottom_ = std::floor(bottom);
+        levelRange();
+        c_.fillRect(kPlotLeft, top_, kPlotRight - kPlotLeft, bottom_ - top_, 0xffffff);
+        windows();
+        poorSteps();
+        grid();
+        curves();
+        windowDetails();
+        c_.frame(kPlotLeft, top_, kPlotRight - kPlotLeft, bottom_ - top_, kInk);
+        double y = bottom_ + 4;
+        axisLabels(y);
+        y += axisHeight;
+        strips(y);
+        y += stripsHeight;
+        legend(y);
+        y += legendHeight;
+        for (const std::string& l : captionLines) {
+            y += 16;
+            c_.write(l, 30, y - 3, kTextSmall);
+        }
+    }
+
+private:
+    double x(double hours) const { return kPlotLeft + hours / chart_.hours * (kPlotRight - kPlotLeft); }
+    double y(double level) const { return bottom_ - (level - low_) / (high_ - low_) * (bottom_ - top_); }
+    // The stretch of the time axis that step i stands for.
+    std::pair<double, double> stepSpan(int i) const {
+        const double t = i * chart_.stepHours;
+        return {x(std::max(0.0, t - chart_.stepHours / 2)), x(std::min(chart_.hours, t + chart_.stepHours / 2))};
+    }
+
+    void titles() {
+        c_.write(text(chart_.title), 30, 34, kTextTitle);
+        c_.write(text(chart_.subtitle), 30, 58, kTextNormal);
+    }
+
+    void levelRange() {
+        double lo = INFINITY, hi = -INFINITY;
+        for (int b = 0; b < chart_.bandCount; ++b)
+            for (int i = 0; i < chart_.bands[b].stepCount; ++i) {
+                const double v = chart_.bands[b].steps[i].level;
+                if (std::isnan(v)) continue;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        if (!(lo <= hi)) lo = -10, hi = 10;
+        low_ = niceFloor(lo - 1, 5);
+        high_ = niceCeil(hi + 1, 5);
+        if (high_ - low_ < 10) high_ = low_ + 10;
+    }
+
+    void grid() {
+        const double span = high_ - low_;
+        const double step = span > 60 ? 20 : span > 30 ? 10 : 5;
+        for (double v = niceCeil(low_, step); v <= high_ + 1e-9; v += step) {
+            if (v > low_ && v < high_) c_.hline(kPlotLeft + 1, kPlotRight - 1, y(v), kGrid);
+            c_.write(whole(v), kPlotLeft - 8, y(v) + 4, kTextSmall, Canvas::Right);
+        }
+        cairo_save(c_.cr());
+        cairo_translate(c_.cr(), 24, (top_ + bottom_) / 2);
+        cairo_rotate(c_.cr(), -M_PI / 2);
+        c_.write("level, dB", 0, 0, kTextNormal, Canvas::Centre);
+        cairo_restore(c_.cr());
+        for (int t = 0; t < chart_.tickCount; ++t) {
+            const double at = chart_.ticks[t].at;
+            if (at > 0 && at < chart_.hours) c_.vline(x(at), top_ + 1, bottom_ - 1, kGrid);
+        }
+    }
+
+    // Where every band is poor: shaded, hatched and lettered.
+    void poorSteps() {
+        const zorb_chart_band& first = chart_.bands[0];
+        auto poorEverywhere = [&](int i) {
+            for (int b = 0; b < chart_.bandCount; ++b)
+                if (i >= chart_.bands[b].stepCount || !chart_.bands[b].steps[i].poor) return false;
+            return true;
+        };
+        int i = 0;
+        while (i < first.stepCount) {
+            if (!poorEverywhere(i)) {
+                ++i;
+                continue;
+            }
+            const char reason = first.steps[i].reason;
+            int j = i;
+            while (j + 1 < first.stepCount && poorEverywhere(j + 1) && first.steps[j + 1].reason == reason) ++j;
+            const double x0 = stepSpan(i).first, x1 = stepSpan(j).second;
+            c_.fillRect(x0, top_, x1 - x0, bottom_ - top_, kPoorFill);
+            c_.hatch(x0, top_, x1 - x0, bottom_ - top_, kHatch);
+            if (reason && x1 - x0 >= 9) {
+                const double w = c_.width(std::string(1, reason), kTextSmall);
+                c_.fillRect((x0 + x1) / 2 - w / 2 - 2, top_ + 3, w + 4, 15, 0xffffff);
+                c_.write(std::string(1, reason), (x0 + x1) / 2, top_ + 15, kTextSmall, Canvas::Centre);
+            }
+            i = j + 1;
+        }
+    }
+
+    void windows() {
+        for (int w = 0; w < chart_.windowCount; ++w) {
+            const zorb_chart_window& win = chart_.windows[w];
+            const double x0 = x(win.from), x1 = x(win.to);
+            c_.fillRect(x0, top_, x1 - x0, bottom_ - top_, kWindowFill);
+            // The label above the plot, so that no colour alone tells it.
+            c_.fillRect(x0, top_ - 24, x1 - x0, 22, kWindowFill);
+            c_.frame(x0, top_ - 24, x1 - x0, 22, kInk);
+            std::string label = text(win.label);
+            const std::string detail = text(win.detail);
+            if (!detail.empty() && c_.width(label + "  " + detail, kTextSmall) < x1 - x0 - 4) {
+                label += "  " + detail;
+            }
+            c_.write(label, (x0 + x1) / 2, top_ - 8, kTextSmall, Canvas::Centre);
+        }
+        if (chart_.windowCount > 0)
+            c_.write(chart_.kind == ZORB_CHART_SKED ? "skeds" : "best", kPlotLeft - 8, top_ - 8, kTextSmall, Canvas::Right);
+    }
+
+    // A detail too long for its label runs down the window, over the curve
+    // with a rim of the window's colour.
+    void windowDetails() {
+        cairo_t* cr = c_.cr();
+        for (int w = 0; w < chart_.windowCount; ++w) {
+            const zorb_chart_window& win = chart_.windows[w];
+            const double x0 = x(win.from), x1 = x(win.to);
+            const std::string label = text(win.label), detail = text(win.detail);
+            if (detail.empty() || x1 - x0 < 16 || c_.width(label + "  " + detail, kTextSmall) < x1 - x0 - 4) continue;
+            cairo_save(cr);
+            cairo_translate(cr, (x0 + x1) / 2 + 4, top_ + 8);
+            cairo_rotate(cr, M_PI / 2);
+            cairo_set_font_size(cr, kTextSmall);
+            cairo_move_to(cr, 0, 0);
+            cairo_text_path(cr, detail.c_str());
+            c_.colour(kWindowFill);
+            cairo_set_line_width(cr, 3);
+            cairo_stroke_preserve(cr);
+            c_.colour(kInk);
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+    }
+
+    void curves() {
+        cairo_t* cr = c_.cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, kPlotLeft, top_, kPlotRight - kPlotLeft, bottom_ - top_);
+        cairo_clip(cr);
+        for (int b = chart_.bandCount - 1; b >= 0; --b) {
+            const zorb_chart_band& band = chart_.bands[b];
+            c_.colour(kBandColours[b]);
+            cairo_set_line_width(cr, 2.5);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_set_dash(cr, kBandDashes[b].data(), static_cast<int>(kBandDashes[b].size()), 0);
+            bool open = false;
+            for (int i = 0; i < band.stepCount; ++i) {
+                const double v = band.steps[i].level;
+                if (std::isnan(v)) {
+                    open = false;
+                    continue;
+                }
+                const double px = x(i * chart_.stepHours), py = y(v);
+                if (open) {
+                    cairo_line_to(cr, px, py);
+                } else {
+                    cairo_move_to(cr, px, py);
+                    // A lone step shows as a short mark.
+                    if (i + 1 >= band.stepCount || std::isnan(band.steps[i + 1].level)) cairo_line_to(cr, px + 1, py);
+                }
+                open = true;
+            }
+            cairo_stroke(cr);
+        }
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_restore(cr);
+    }
+
+    void axisLabels(double y0) {
+        for (int row = 0; row < chart_.axisRows; ++row) {
+            const double baseline = y0 + 13 + row * 17;
+            c_.write(text(chart_.axisNames[row]), kPlotLeft - 26, baseline, kTextSmall, Canvas::Right);
+            for (int t = 0; t < chart_.tickCount; ++t)
+                c_.write(text(chart_.ticks[t].labels[row]), x(chart_.ticks[t].at), baseline, kTextSmall, Canvas::Centre);
+        }
+    }
+
+    // The hot side of each band, with the heading every two hours.
+    void strips(double y0) {
+        for (int b = 0; b < chart_.bandCount; ++b) {
+            const zorb_chart_band& band = chart_.bands[b];
+            const double top = y0 + b * 34.0 + 4;
+            c_.write(text(band.label), kPlotLeft - 8, top + 11, kTextSmall, Canvas::Right);
+            c_.hline(kPlotLeft, kPlotRight, top + 12, kGrid);
+            for (int i = 0; i < band.stepCount; ++i) {
+                const zorb_chart_step& s = band.steps[i];
+                if (!s.side || std::isnan(s.level)) continue;
+                const auto [x0, x1] = stepSpan(i);
+                if (s.side == 'A') {
+                    c_.fillRect(x0, top, x1 - x0, 12, kSideA);
+                } else {
+                    c_.fillRect(x0, top, x1 - x0, 12, kSideB);
+                    cairo_save(c_.cr());
+                    cairo_rectangle(c_.cr(), x0, top, x1 - x0, 12);
+                    cairo_clip(c_.cr());
+                    for (double px = std::floor(x0 / 4) * 4; px < x1; px += 4) c_.vline(px, top, top + 12, kInk);
+                    cairo_restore(c_.cr());
+                }
+            }
+            const int every = std::max(1, static_cast<int>(std::lround(2.0 / chart_.stepHours)));
+            for (int i = 0; i < band.stepCount; i += every) {
+                const zorb_chart_step& s = band.steps[i];
+                const std::string h = std::isnan(s.heading) || std::isnan(s.level) ? "-" : whole(s.heading) + "\u00b0";
+                c_.write(h, x(i * chart_.stepHours), top + 26, kTextSmall, Canvas::Centre);
+            }
+        }
+    }
+
+    void legend(double y0) {
+        double lx = 30;
+        const double base1 = y0 + 14;
+        cairo_t* cr = c_.cr();
+        for (int b = 0; b < chart_.bandCount; ++b) {
+            c_.colour(kBandColours[b]);
+            cairo_set_line_width(cr, 2.5);
+            cairo_set_dash(cr, kBandDashes[b].data(), static_cast<int>(kBandDashes[b].size()), 0);
+            cairo_move_to(cr, lx, base1 - 4);
+            cairo_line_to(cr, lx + 36, base1 - 4);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            lx += 42;
+            c_.write(text(chart_.bands[b].label), lx, base1, kTextSmall);
+            lx += c_.width(text(chart_.bands[b].label), kTextSmall) + 16;
+        }
+        c_.fillRect(lx, base1 - 11, 24, 12, kWindowFill);
+        c_.frame(lx, base1 - 11, 24, 12, kInk);
+        lx += 30;
+        const std::string windowWords = chart_.kind == ZORB_CHART_SKED
+                                            ? "sked windows, headings from both ends"
+                                            : "best windows (whole hours, highest mean echo rate)";
+        c_.write(windowWords, lx, base1, kTextSmall);
+
+        const double base2 = base1 + 17;
+        c_.fillRect(30, base2 - 11, 24, 12, kPoorFill);
+        c_.hatch(30, base2 - 11, 24, 12, kHatch);
+        c_.write(reasonWords(), 60, base2, kTextSmall);
+
+        const double base3 = base2 + 17;
+        c_.fillRect(30, base3 - 11, 24, 12, kSideA);
+        c_.write("hot side A, left of the path seen from the own station", 60, base3, kTextSmall);
+        const double bx = 60 + c_.width("hot side A, left of the path seen from the own station", kTextSmall) + 20;
+        c_.fillRect(bx, base3 - 11, 24, 12, kSideB);
+        for (double px = bx; px < bx + 24; px += 4) c_.vline(px, base3 - 11, base3 + 1, kInk);
+        c_.write("B, right; figures: heading from the own station", bx + 30, base3, kTextSmall);
+    }
+
+    Canvas& c_;
+    const zorb_chart& chart_;
+    double top_ = 0, bottom_ = 0, low_ = 0, high_ = 0;
+};
+
+// ---- span: days down, hours across -------------------------------------
+
+class HeatMap {
+public:
+    HeatMap(Canvas& c, const zorb_chart& chart) : c_(c), chart_(chart) {}
+
+    void draw() {
+        c_.write(text(chart_.title), 30, 34, kTextTitle);
+        c_.write(text(chart_.subtitle), 30, 58, kTextNormal);
+        std::vector<std::string> captionLines;
+        for (int i = 0; i < chart_.captionCount; ++i)
+            for (const std::string& l : c_.wrap(text(chart_.caption[i]), kTextSmall, kWidth - 2 * 30))
+                captionLines.push_back(l);
+        const double bottom = kHeight - 12 - captionLines.size() * 16.0 - 17 - 40;
+        rowHeight_ = (bottom - kSpanTop) / chart_.days;
+        bottom_ = kSpanTop + rowHeight_ * chart_.days;
+        range();
+        const int bands = std::max(1, chart_.bandCount);
+        panelWidth_ = (kSpanPanelsRight - kSpanLeft - (bands - 1) * kSpanPanelGap) / bands;
+        for (int b = 0; b < chart_.bandCount; ++b) panel(b);
+        dayLabels();
+        marks();
+        scale();
+        double y = bottom_ + 40 + 17;
+        c_.write("white: no level; hatched: undecided at the precision of a 4-character locator; each cell the best "
+                 "step of its UTC hour",
+                 30, y - 3, kTextSmall);
+        for (const std::string& l : captionLines) {
+            y += 16;
+            c_.write(l, 30, y - 3, kTextSmall);
+        }
+    }
+
+private:
+    double cell(int b, int d, int h) const { return chart_.cells[(static_cast<std::size_t>(b) * chart_.days + d) * 24 + h]; }
+    bool undecided(int b, int d, int h) const {
+        return chart_.undecided && chart_.undecided[(static_cast<std::size_t>(b) * chart_.days + d) * 24 + h];
+    }
+    double left(int b) const { return kSpanLeft + b * (panelWidth_ + kSpanPanelGap); }
+    double rowY(int d) const { return kSpanTop + d * rowHeight_; }
+
+    void range() {
+        double lo = INFINITY, hi = -INFINITY;
+        for (int b = 0; b < chart_.bandCount; ++b)
+            for (int d = 0; d < chart_.days; ++d)
+                for (int h = 0; h < 24; ++h) {
+                    const double v = cell(b, d, h);
+                    if (std::isnan(v)) continue;
+                    lo = std::min(lo, v), hi = std::max(hi, v);
+                }
+        if (!(lo <= hi)) lo = -10, hi = 10;
+        low_ = niceFloor(lo, 5);
+        high_ = niceCeil(hi, 5);
+        if (high_ - low_ < 10) high_ = low_ + 10;
+    }
+    Rgb colourOf(double v) const { return viridis((v - low_) / (high_ - low_)); }
+
+    void panel(int b) {
+        const double x0 = left(b), hourWidth = panelWidth_ / 24;
+        c_.write(text(chart_.bands[b].label), x0 + panelWidth_ / 2, kSpanTop - 8, kTextNormal, Canvas::Centre);
+        for (int d = 0; d < chart_.days; ++d)
+            for (int h = 0; h < 24; ++h) {
+                const double v = cell(b, d, h);
+                // Cells on whole pixels, so that no seam shows between them.
+                const double cx = std::round(x0 + h * hourWidth), cy = std::round(rowY(d));
+                const double cw = std::round(x0 + (h + 1) * hourWidth) - cx, ch = std::round(rowY(d + 1)) - cy;
+                if (std::isnan(v)) {
+                    c_.fillRect(cx, cy, cw, ch, 0xffffff);
+                } else {
+                    c_.colour(colourOf(v));
+                    cairo_rectangle(c_.cr(), cx, cy, cw, ch);
+                    cairo_fill(c_.cr());
+                }
+                if (undecided(b, d, h)) c_.hatch(cx, cy, cw, ch, kHatch, 1.4);
+            }
+        c_.frame(x0, kSpanTop, panelWidth_, bottom_ - kSpanTop, kInk);
+        const int every = hourWidth * 3 >= 26 ? 3 : 6;
+        for (int h = 0; h <= 24; h += every) {
+            const double px = x0 + h * hourWidth;
+            c_.vline(px, bottom_, bottom_ + 4, kInk);
+            // 24 would run into the next panel's 00.
+            if (h == 24 && b + 1 < chart_.bandCount) continue;
+            char hour[8];
+            std::snprintf(hour, sizeof hour, "%02d", h);
+            c_.write(hour, px, bottom_ + 17, kTextSmall, Canvas::Centre);
+        }
+        c_.write("hour, UTC", x0 + panelWidth_ / 2, bottom_ + 33, kTextSmall, Canvas::Centre);
+    }
+
+    void dayLabels() {
+        const int every = std::max(1, static_cast<int>(std::ceil(13.0 / rowHeight_)));
+        const int step = every <= 1 ? 1 : every <= 7 ? 7 : every <= 14 ? 14 : 28 * ((every + 27) / 28);
+        for (int d = 0; d < chart_.days; d += step)
+            c_.write(text(chart_.dayLabels[d]), kSpanLeft - 6, rowY(d) + rowHeight_ / 2 + 4, kTextSmall, Canvas::Right);
+    }
+
+    // Each shower's maximum: a mark at its day, the code beside it; codes
+    // that would overlap are pushed apart (down, then up from the bottom
+    // where they would run past it) with a line to their day.
+    void marks() {
+        cairo_t* cr = c_.cr();
+        std::vector<const zorb_chart_mark*> shown;
+        for (int m = 0; m < chart_.markCount; ++m)
+            if (chart_.marks[m].day >= 0 && chart_.marks[m].day < chart_.days) shown.push_back(&chart_.marks[m]);
+        if (shown.empty()) return;
+        const double span = bottom_ - kSpanTop;
+        const double gap = std::clamp(span / shown.size(), 12.0, 14.0);
+        std::vector<double> at(shown.size()), labels(shown.size());
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            at[i] = rowY(shown[i]->day) + rowHeight_ / 2;
+            labels[i] = i == 0 ? std::max(at[i], kSpanTop + 6) : std::max(at[i], labels[i - 1] + gap);
+        }
+        for (std::size_t i = shown.size(); i-- > 0;)
+            labels[i] = std::min(labels[i], i + 1 == shown.size() ? bottom_ - 4 : labels[i + 1] - gap);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const double cy = at[i];
+            c_.colour(kMarkColour);
+            cairo_move_to(cr, kMarkX, cy);
+            cairo_line_to(cr, kMarkX + kMarkSize, cy - kMarkSize / 2);
+            cairo_line_to(cr, kMarkX + kMarkSize, cy + kMarkSize / 2);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            if (std::fabs(labels[i] - cy) > 0.5) {
+                cairo_set_line_width(cr, 1);
+                cairo_move_to(cr, kMarkX + kMarkSize, cy);
+                cairo_line_to(cr, kMarkX + kMarkSize + 10, labels[i]);
+                cairo_stroke(cr);
+            }
+            c_.write(text(shown[i]->code), kMarkX + kMarkSize + 12, labels[i] + 4, kTextSmall);
+        }
+        c_.write("maxima", kMarkX, kSpanTop - 8, kTextSmall);
+    }
+
+    void scale() {
+        const double x0 = 1080, w = 22, top = kSpanTop, height = std::min(360.0, bottom_ - kSpanTop - 60);
+        const int slices = 120;
+        for (int i = 0; i < slices; ++i) {
+            c_.colour(viridis(1.0 - (i + 0.5) / slices));
+            cairo_rectangle(c_.cr(), x0, top + i * height / slices, w, height / slices + 0.5);
+            cairo_fill(c_.cr());
+        }
+        c_.frame(x0, top, w, height, kInk);
+        const double step = high_ - low_ > 40 ? 10 : 5;
+        for (double v = low_; v <= high_ + 1e-9; v += step) {
+            const double py = top + (high_ - v) / (high_ - low_) * height;
+            c_.hline(x0 + w, x0 + w + 4, py, kInk);
+            c_.write(whole(v), x0 + w + 8, py + 4, kTextSmall);
+        }
+        c_.write("dB", x0, top - 8, kTextSmall);
+        const double ny = top + height + 14;
+        c_.fillRect(x0, ny, w, 14, 0xffffff);
+        c_.frame(x0, ny, w, 14, kInk);
+        c_.write("none", x0 + w + 8, ny + 11, kTextSmall);
+        c_.fillRect(x0, ny + 22, w, 14, 0x21918c);
+        c_.hatch(x0, ny + 22, w, 14, kHatch, 1.4);
+        c_.frame(x0, ny + 22, w, 14, kInk);
+        c_.write("undecided", x0 + w + 8, ny + 33, kTextSmall);
+    }
+
+    Canvas& c_;
+    const zorb_chart& chart_;
+    double rowHeight_ = 0, bottom_ = 0, panelWidth_ = 0, low_ = 0, high_ = 0;
+};
+
+// ---- the font and the surfaces ----------------------------------------
+
+// The one font, through a configuration that holds only it: the output
+// does not change with the machine's fonts.
+class Font {
+public:
+    explicit Font(const char* configFile) {
+        config_ = FcConfigCreate();
+        if (!config_) throw Failure("fontconfig cannot start");
+        if (!configFile || !FcConfigParseAndLoad(config_, reinterpret_cast<const FcChar8*>(configFile), FcTrue))
+            throw Failure(std::string("cannot read the font configuration ") + text(configFile));
+        if (!FcConfigBuildFonts(config_) ||
+            !FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(ZORB_FONT_FILE)))
+            throw Failure("the font " ZORB_FONT_FILE " is missing (Debian package fonts-dejavu-core)");
+        FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+        FcConfigSubstitute(config_, wanted, FcMatchPattern);
+        FcDefaultSubstitute(wanted);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config_, wanted, &result);
+        FcPatternDestroy(wanted);
+        FcChar8* family = nullptr;
+        if (!match || FcPatternGetString(match, FC_FAMILY, 0, &family) != FcResultMatch ||
+            std::strcmp(reinterpret_cast<const char*>(family), "DejaVu Sans") != 0) {
+            if (match) FcPatternDestroy(match);
+            throw Failure("the font DejaVu Sans is missing (Debian package fonts-dejavu-core)");
+        }
+        face_ = cairo_ft_font_face_create_for_pattern(match);
+        FcPatternDestroy(match);
+        if (cairo_font_face_status(face_) != CAIRO_STATUS_SUCCESS) throw Failure("Cairo cannot use DejaVu Sans");
+    }
+    ~Font() {
+        if (face_) cairo_font_face_destroy(face_);
+        if (config_) FcConfigDestroy(config_);
+    }
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    void use(cairo_t* cr) const {
+        cairo_set_font_face(cr, face_);
+        cairo_font_options_t* options = cairo_font_options_create();
+        // No hinting: glyphs keep their outlines, whatever the machine's settings.
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_set_font_options(cr, options);
+        cairo_font_options_destroy(options);
+    }
+
+private:
+    FcConfig* config_ = nullptr;
+    cairo_font_face_t* face_ = nullptr;
+};
+
+struct Sink {
+    zorb_chart_sink sink;
+    void* closure;
+    bool failed = false;
+};
+
+cairo_status_t toSink(void* closure, const unsigned char* data, unsigned int length) {
+    Sink* s = static_cast<Sink*>(closure);
+    if (s->failed || s->sink(s->closure, data, length) != 0) {
+        s->failed = true;
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void check(cairo_status_t status) {
+    if (status != CAIRO_STATUS_SUCCESS) throw Failure(std::string("Cairo: ") + cairo_status_to_string(status));
+}
+
+void paint(const zorb_chart& chart, cairo_t* cr, const Font& font) {
+    font.use(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+    cairo_fill(cr);
+    Canvas canvas(cr);
+    if (chart.kind == ZORB_CHART_SPAN) {
+        HeatMap(canvas, chart).draw();
+    } else {
+        Timeline(canvas, chart).draw();
+    }
+    check(cairo_status(cr));
+}
+
+void render(const zorb_chart& chart, Sink& sink) {
+    if (chart.abi != ZORB_CHART_ABI_VERSION || chart.size != sizeof(zorb_chart))
+        throw Failure("the drawing plugin does not match this zorb");
+    if (chart.kind == ZORB_CHART_SPAN ? chart.days < 1 || chart.bandCount < 1 || !chart.cells
+                                      : chart.bandCount < 1 || chart.hours <= 0 || chart.stepHours <= 0)
+        throw Failure("nothing to draw");
+    const Font font(chart.fontConfigFile);
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(nullptr, cairo_surface_destroy);
+    double scale = 1, dy = 0;
+    switch (chart.format) {
+        case ZORB_CHART_SVG:
+            surface.reset(cairo_svg_surface_create_for_stream(toSink, &sink, kWidth, kHeight));
+            cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+            break;
+        case ZORB_CHART_PNG:
+            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kWidth), static_cast<int>(kHeight)));
+            break;
+        case ZORB_CHART_PDF:
+            surface.reset(cairo_pdf_surface_create_for_stream(toSink, &sink, kA4WidthPt, kA4HeightPt));
+            // A fixed date: the same inputs give the same bytes.
+            if (chart.pdfDate) cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, chart.pdfDate);
+            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zorb");
+            scale = std::min(kA4WidthPt / kWidth, kA4HeightPt / kHeight);
+            dy = (kA4HeightPt - kHeight * scale) / 2;
+            break;
+        default: throw Failure("unknown chart format");
+    }
+    check(cairo_surface_status(surface.get()));
+    {
+        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
+        if (chart.format == ZORB_CHART_PDF) {
+            cairo_set_source_rgb(cr.get(), 1, 1, 1);
+            cairo_paint(cr.get());
+        }
+        cairo_translate(cr.get(), 0, dy);
+        cairo_scale(cr.get(), scale, scale);
+        paint(chart, cr.get(), font);
+    }
+    if (chart.format == ZORB_CHART_PNG) check(cairo_surface_write_to_png_stream(surface.get(), toSink, &sink));
+    cairo_surface_finish(surface.get());
+    if (sink.failed) throw Failure("the image could not be handed on");
+    check(cairo_surface_status(surface.get()));
+}
+
+}  // namespace
+}  // namespace zorb::chart
+
+extern "C" __attribute__((visibility("default"))) int zorb_chart_render_v1(const zorb_chart* chart, zorb_chart_sink sink,
+                                                                            void* closure, char* error,
+                                                                            size_t errorSize) {
+    auto fail = [&](const char* message) {
+        if (error && errorSize) std::snprintf(error, errorSize, "%s", message);
+        return 1;
+    };
+    if (!chart || !sink) return fail("nothing to draw");
+    try {
+        zorb::chart::Sink s{sink, closure};
+        zorb::chart::render(*chart, s);
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    } catch (...) {
+        return fail("the drawing failed");
+    }
+}
