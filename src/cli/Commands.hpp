@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/ForecastModel.hpp"
+
 namespace zorb::cli {
 
 // Runs `zorb forecast ...` or `zorb sked ...` when the first argument names
@@ -16,6 +18,12 @@ namespace zorb::cli {
 // and only when --own is not given.
 std::optional<int> runForecastCommands(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                                        std::chrono::sys_seconds now, const std::string& settingsFile);
+
+// The commands' own checks for other commands: a place (locator or
+// LAT,LON) and a number within a range; std::invalid_argument carries the
+// refusal's text.
+Place placeFromText(const std::string& text, const std::string& what);
+double numberFromText(const std::string& what, const std::string& text, double low, double high, const std::string& unit);
 
 std::string forecastUsage();
 std::string skedUsage();

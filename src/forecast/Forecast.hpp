@@ -80,6 +80,7 @@ struct SourceContribution {
     std::string code, name;
     bool sporadic = false;
     double strength = 0;       // ZHR-equivalent at the instant
+    double massIndex = 2.0;    // s, which sets how the rate follows a link budget
     double echoesPerHour = 0;
     double share = 0;          // of the step's total, 0..1
     Pointing radiantInPathFrame;  // azimuth from the path's axis (clockwise), elevation at the midpoint
