@@ -99,6 +99,7 @@ public:
         }
         if (!any) return false;
         ++number_;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         for (const char ch : line) {
             const unsigned char u = static_cast<unsigned char>(ch);
             if ((u < 0x20 && u != '\t' && u != '\r') || u == 0x7F)
@@ -267,8 +268,15 @@ std::optional<double> angleOf(const std::string& text, bool decimalForm) {
     std::vector<double> parts;
     int sign = 1;
     std::string number;
+    bool bad = false;
     const auto flush = [&] {
-        if (!number.empty()) parts.push_back(std::stod(number));
+        if (number.empty()) return;
+        std::size_t used = 0;
+        try {
+            parts.push_back(std::stod(number, &used));
+        } catch (const std::exception&) {
+        }
+        if (used != number.size()) bad = true;
         number.clear();
     };
     for (const char ch : t) {
@@ -280,7 +288,7 @@ std::optional<double> angleOf(const std::string& text, bool decimalForm) {
         if (ch == 'S' || ch == 's' || ch == 'W' || ch == 'w' || ch == '-') sign = -1;
     }
     flush();
-    if (parts.empty() || parts.size() > 3) return std::nullopt;
+    if (bad || parts.empty() || parts.size() > 3) return std::nullopt;
     double v = parts[0] + (parts.size() > 1 ? parts[1] / 60 : 0) + (parts.size() > 2 ? parts[2] / 3600 : 0);
     return sign * v;
 }

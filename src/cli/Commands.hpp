@@ -11,8 +11,8 @@
 
 namespace zorb::cli {
 
-// Runs `zorb forecast ...` or `zorb sked ...` when the first argument names
-// one of them (nullopt otherwise). Writes the output to out and one line
+// Runs `zorb forecast ...`, `zorb sked ...` or `zorb calibrate ...` when
+// the first argument names one of them (nullopt otherwise). Writes the output to out and one line
 // per error to err; returns 0, or 2 for bad input. now is the present
 // instant (the default dates come from it); settingsFile is only read,
 // and only when --own is not given.
