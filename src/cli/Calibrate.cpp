@@ -247,7 +247,11 @@ int monthlyHeader(const std::string& t) {
         if (name == kMonths[i]) month = static_cast<int>(i) + 1;
     for (int h = 0; h < 24 && month; ++h) {
         const std::string cell = lower(trim(f[static_cast<std::size_t>(h) + 1]));
-        if (cell != (h < 10 ? "0" : "") + std::to_string(h) + "h") month = 0;
+        // Built by appending: GCC 12 at -O3 misreads "x" + std::string&& (-Wrestrict).
+        std::string want(h < 10 ? "0" : "");
+        want += std::to_string(h);
+        want += 'h';
+        if (cell != want) month = 0;
     }
     return month;
 }
