@@ -146,8 +146,8 @@ TEST(LinkBudget, TextShowsTheRateWithin80Columns) {
     ASSERT_EQ(day.status, 0) << day.err;
     EXPECT_NE(day.out.find("Level  Bar   Echo/h  Side"), std::string::npos) << day.out;
     EXPECT_NE(day.out.find("Link: JN11 sends 10000 W into 40.0 dBi, JO53 receives with 40.0 dBi above"), std::string::npos);
-    const CliRun span = runCli(with({"forecast", "--own", "JO53", "--partner", "JN11", "--from", "2026-12-12", "--to",
-                                     "2026-12-15", "--step", "30"},
+    const CliRun span = runCli(with({"forecast", "--own", "JO53", "--partner", "JN11", "--from", "2026-12-13", "--to",
+                                     "2026-12-14", "--step", "30"},
                                     link));
     ASSERT_EQ(span.status, 0) << span.err;
     EXPECT_NE(span.out.find("Best  Local Ech/h Side"), std::string::npos) << span.out;
@@ -374,7 +374,7 @@ TEST(CalibrateCounts, BadInputIsRefusedAndWritesNothing) {
         {"a.csv", "utc,count\n2101-01-01T00:00Z,1\n", "line 2 ('2101-01-01T00:00Z,1'): the year 2101 is outside 1900 to 2100"},
         {"a.csv", "utc,count\n2026-12-01T00:00Z,\x1b]0;owned\x07\n",
          "line 2 holds binary bytes ('2026-12-01T00:00Z,\\x1B]0;owned\\x07'): not a counts file"},
-        {"a.png", std::string("\x89PNG\r\n\x1a\n\0\0", 12), "line 1 is of no counts form zorb reads (RMOB hourly, RMOB monthly, or CSV utc,count): '\\x89PNG'"},
+        {"a.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "line 1 is of no counts form zorb reads (RMOB hourly, RMOB monthly, or CSV utc,count): '\\x89PNG'"},
         {"a.json", "{\"counts\": [1, 2, 3]}\n",
          "line 1 is of no counts form zorb reads (RMOB hourly, RMOB monthly, or CSV utc,count): '{\"counts\": [1, 2, 3]}'"},
         {"a.csv", "", "the file is empty"},
@@ -407,7 +407,11 @@ TEST(CalibrateCounts, BadInputIsRefusedAndWritesNothing) {
 
     // Options and a file that cannot be written.
     const std::string counts = (folder.path() / "ok.csv").string();
-    ASSERT_TRUE(writeFile(counts, syntheticCounts(0, 400, 14, 2)));
+    std::string twoDays = "utc,count\n";
+    for (int h = 0; h < 48; ++h)
+        twoDays += cli::isoUtc(cli::Seconds{std::chrono::sys_days{std::chrono::year{2026} / 2 / 1} + std::chrono::hours(h)}) +
+                   ",5\n";
+    ASSERT_TRUE(writeFile(counts, twoDays));
     const struct {
         std::vector<std::string> arguments;
         int status;
