@@ -100,6 +100,8 @@ public:
         if (!any) return false;
         ++number_;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A byte-order mark, as some spreadsheets write it, is no text.
+        if (number_ == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
         for (const char ch : line) {
             const unsigned char u = static_cast<unsigned char>(ch);
             if ((u < 0x20 && u != '\t' && u != '\r') || u == 0x7F)
@@ -734,16 +736,29 @@ int calibrate(const Arguments& a, std::ostream& out) {
             if (gap > 0) notes.push_back(isoDate(civilOf(daysOf(days[i - 1].date) + std::chrono::days(1))) + "  " +
                                          std::to_string(gap) + (gap == 1 ? " day" : " days") + " without counts: a gap");
         }
-        if (d.hours < 12 || !(d.forecast > 0)) continue;
-        const double q = d.counted / d.forecast;
-        // Beyond what the hourly scatter explains, by a factor of two.
-        const double spread = 3.0 * std::sqrt(dispersion * d.forecast);
-        if (q >= 2.0 && d.counted - d.forecast > spread)
-            notes.push_back(isoDate(d.date) + "  counted " + fixed(q, 1) +
-                            " times the forecast: a shower stronger than forecast, or one the model lacks");
-        else if (q <= 0.5 && d.forecast - d.counted > spread)
-            notes.push_back(isoDate(d.date) + "  counted " + fixed(q, 2) +
-                            " of the forecast: a gap, interference or a fault at the station");
+        if (d.hours < 12) {
+            notes.push_back(isoDate(d.date) + "  " + std::to_string(d.hours) + " of 24 hours counted: a gap");
+            continue;
+        }
+        if (!(d.forecast > 0)) continue;
+        // Against the days around it (the median of a week), so that a
+        // lasting change of the station does not mark every day after it.
+        std::vector<double> around;
+        for (std::size_t k = i >= 3 ? i - 3 : 0; k < days.size() && k <= i + 3; ++k)
+            if (days[k].hours >= 12 && days[k].forecast > 0) around.push_back(days[k].counted / days[k].forecast);
+        std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
+        const double usual = around[around.size() / 2];
+        const double expected = d.forecast * usual;
+        if (!(expected > 0)) continue;
+        const double q = d.counted / expected;
+        // Beyond what the hourly scatter explains, and by a factor of two.
+        const double spread = 3.0 * std::sqrt(dispersion * expected);
+        if (q >= 2.0 && d.counted - expected > spread)
+            notes.push_back(isoDate(d.date) + "  " + fixed(q, 1) +
+                            " times the days around it: a shower stronger than forecast?");
+        else if (q <= 0.5 && expected - d.counted > spread)
+            notes.push_back(isoDate(d.date) + "  " + fixed(q, 2) +
+                            " of the days around it: a gap, interference or a fault?");
     }
     // A lasting change: the split of the days with the largest step in the
     // mean log ratio, at least three days either side and a factor of two.
@@ -765,7 +780,7 @@ int calibrate(const Arguments& a, std::ostream& out) {
             if (std::fabs(step) > std::fabs(bestStep)) bestStep = step, at = k;
         }
         if (std::fabs(bestStep) >= std::log10(2.0))
-            notes.push_back(isoDate(days[at].date) + "  from this day on the counts run " + fixed(10 * bestStep, 1) +
+            notes.push_back(isoDate(days[at].date) + "  from here on " + fixed(10 * bestStep, 1) +
                             " dB against before: an equipment change?");
     }
     std::sort(notes.begin(), notes.end());
@@ -818,7 +833,8 @@ int calibrate(const Arguments& a, std::ostream& out) {
     if (notes.empty()) line(o, "Days that stand out: none.");
     else {
         line(o, "Days that stand out:");
-        for (const std::string& note : notes) paragraph(o, "  " + note, "              ");
+        // Each note fits one line; the date's two spaces stay.
+        for (const std::string& note : notes) line(o, "  " + note);
     }
     line(o, "");
     paragraph(o, "Written: " + visibleText(*output) + ". Use it with zorb forecast or zorb sked --calibration " +

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <regex>
@@ -206,7 +207,10 @@ const char* const kMunich = "48.14,11.58";
 
 // Counts made from the model itself: a known receiving side, the hourly
 // mean of six steps, Poisson noise from a fixed seed.
-std::string syntheticCounts(double receivingSideDb, double partnerPowerW, double partnerGainDbi, int days) {
+// scale: a factor on each day's mean (index from the first), 0 leaves the
+// day out.
+std::string syntheticCounts(double receivingSideDb, double partnerPowerW, double partnerGainDbi, int days,
+                            const std::function<double(int)>& scale = [](int) { return 1.0; }) {
     forecast::ForecastSetup setup;
     setup.own = forecast::stationFromLatLon(48.14, 11.58);
     setup.partner = forecast::stationFromLatLon(47.348, 5.515);
@@ -224,11 +228,14 @@ std::string syntheticCounts(double receivingSideDb, double partnerPowerW, double
     const auto start = std::chrono::sys_days{std::chrono::year{2026} / 2 / 1};
     for (int h = 0; h < days * 24; ++h) {
         const cli::Seconds hour{start + std::chrono::hours(h)};
+        const double factor = scale(h / 24);
+        if (factor == 0) continue;
         double mean = 0;
         for (int k = 0; k < 6; ++k) {
             const forecast::Instant t = cli::instantOf(hour + std::chrono::minutes(5 + 10 * k));
             mean += forecast::stationEchoesPerHour(f.at(t, forecast::SourceSelection{}), budget) / 6;
         }
+        mean *= factor;
         std::poisson_distribution<int> count(mean);
         csv << cli::isoUtc(hour) << "," << (mean > 0 ? count(random) : 0) << "\n";
     }
@@ -287,6 +294,26 @@ TEST(Calibrate, RecoversAKnownReceivingSide) {
     EXPECT_NE(model.err.find("was fitted under another model"), std::string::npos) << model.err;
 }
 
+// A night three times as strong as its neighbours, two days without
+// counts and, from the 15th, a receiver 6 dB deafer.
+TEST(Calibrate, NamesTheDaysThatStandOut) {
+    TempFolder folder;
+    const auto scale = [](int day) { return day == 4 ? 3.0 : day == 8 || day == 9 ? 0.0 : day >= 14 ? 0.25 : 1.0; };
+    ASSERT_TRUE(writeFile(folder.path() / "counts.csv", syntheticCounts(-3, 1000, 20, 21, scale)));
+    const CliRun run = calibrate({(folder.path() / "counts.csv").string(), "--own", kMunich, "--partner", kGraves,
+                                  "--band", "143.05", "--partner-power", "1000", "--partner-gain", "20", "--output",
+                                  (folder.path() / "x.cal").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::size_t from = run.out.find("Days that stand out:\n");
+    ASSERT_NE(from, std::string::npos) << run.out;
+    const std::string days = run.out.substr(from, run.out.find("\nWritten:") - from);
+    EXPECT_TRUE(std::regex_search(days, std::regex("2026-02-05  [2-4]\\.[0-9] times the days around it: a shower stronger than forecast\\?"))) << days;
+    EXPECT_NE(days.find("2026-02-09  2 days without counts: a gap"), std::string::npos) << days;
+    EXPECT_TRUE(std::regex_search(days, std::regex("2026-02-15  from here on -[5-7]\\.[0-9] dB against before: an equipment change\\?"))) << days;
+    // Nothing else: the deafer days are no faults one by one.
+    EXPECT_EQ(std::count(days.begin(), days.end(), '\n'), 4) << days;
+}
+
 // The real month of the fixture: the calibration keeps the shape (r of
 // the mean day at least 0.9) and states both contrasts.
 TEST(Calibrate, RealMonthAtYokkaichi) {
@@ -315,7 +342,7 @@ TEST(CalibrateCounts, ReadsTheThreeForms) {
          "2026-12-01T00:00Z"},
         {"RMOB-2612.DAT", "26120123,23,5\r\n26120200,00,6\r\n26120200,00,6\r\n", std::nullopt, 2, 0, 1,
          "2026-12-01T23:00Z"},
-        {"counts.csv", "# a comment\nutc,count\n2026-12-01T05:00Z,3\n2026-12-01 06:00,???\n2026-12-01T07:00:00+00:00,4\n",
+        {"counts.csv", "\xEF\xBB\xBF# a comment\nutc,count\n2026-12-01T05:00Z,3\n2026-12-01 06:00,???\n2026-12-01T07:00:00+00:00,4\n",
          std::nullopt, 2, 1, 0, "2026-12-01T05:00Z"},
         {"NAME_022026rmob.TXT",
          "feb| 00h| 01h| 02h| 03h| 04h| 05h| 06h| 07h| 08h| 09h| 10h| 11h| 12h| 13h| 14h| 15h| 16h| 17h| 18h| 19h| "
