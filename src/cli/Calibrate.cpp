@@ -615,6 +615,76 @@ void writeAtomically(const std::string& path, const std::string& text) {
 
 std::string hourText(Seconds t) { return isoDate(utcDate(t)) + " " + hhmmUtc(t) + " UTC"; }
 
+// One UTC day of the counted hours: counted and forecast totals.
+struct Day {
+    CivilDate date;
+    double counted = 0, forecast = 0;
+    int hours = 0;
+};
+
+// The days that stand out, each as one line: a day far above or below the
+// days around it, days or hours without counts, and a lasting step in the
+// counted-over-forecast ratio.
+std::vector<std::string> daysThatStandOut(const std::vector<Day>& days, double dispersion) {
+    std::vector<std::string> notes;
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        const Day& d = days[i];
+        if (i > 0) {
+            const long gap = (daysOf(d.date) - daysOf(days[i - 1].date)).count() - 1;
+            if (gap > 0) notes.push_back(isoDate(civilOf(daysOf(days[i - 1].date) + std::chrono::days(1))) + "  " +
+                                         std::to_string(gap) + (gap == 1 ? " day" : " days") + " without counts: a gap");
+        }
+        if (d.hours < 12) {
+            notes.push_back(isoDate(d.date) + "  " + std::to_string(d.hours) + " of 24 hours counted: a gap");
+            continue;
+        }
+        if (!(d.forecast > 0)) continue;
+        // Against the days around it (the median of a week), so that a
+        // lasting change of the station does not mark every day after it.
+        std::vector<double> around;
+        for (std::size_t k = i >= 3 ? i - 3 : 0; k < days.size() && k <= i + 3; ++k)
+            if (days[k].hours >= 12 && days[k].forecast > 0) around.push_back(days[k].counted / days[k].forecast);
+        std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
+        const double usual = around[around.size() / 2];
+        const double expected = d.forecast * usual;
+        if (!(expected > 0)) continue;
+        const double q = d.counted / expected;
+        // Beyond what the hourly scatter explains, and by a factor of two.
+        const double spread = 3.0 * std::sqrt(dispersion * expected);
+        if (q >= 2.0 && d.counted - expected > spread)
+            notes.push_back(isoDate(d.date) + "  " + fixed(q, 1) +
+                            " times the days around it: a shower stronger than forecast?");
+        else if (q <= 0.5 && expected - d.counted > spread)
+            notes.push_back(isoDate(d.date) + "  " + fixed(q, 2) +
+                            " of the days around it: a gap, interference or a fault?");
+    }
+    // A lasting change: the split of the days with the largest step in the
+    // mean log ratio, at least three days either side and a factor of two.
+    if (days.size() >= 6) {
+        std::vector<double> lr;
+        for (const Day& d : days) lr.push_back(d.counted > 0 && d.forecast > 0 ? std::log10(d.counted / d.forecast) : NAN);
+        double bestStep = 0;
+        std::size_t at = 0;
+        for (std::size_t k = 3; k + 3 <= lr.size(); ++k) {
+            double a1 = 0, a2 = 0;
+            int n1 = 0, n2 = 0;
+            for (std::size_t i = 0; i < lr.size(); ++i) {
+                if (std::isnan(lr[i])) continue;
+                (i < k ? a1 : a2) += lr[i];
+                ++(i < k ? n1 : n2);
+            }
+            if (n1 < 3 || n2 < 3) continue;
+            const double step = a2 / n2 - a1 / n1;
+            if (std::fabs(step) > std::fabs(bestStep)) bestStep = step, at = k;
+        }
+        if (std::fabs(bestStep) >= std::log10(2.0))
+            notes.push_back(isoDate(days[at].date) + "  from here on " + fixed(10 * bestStep, 1) +
+                            " dB against before: an equipment change?");
+    }
+    std::sort(notes.begin(), notes.end());
+    return notes;
+}
+
 int calibrate(const Arguments& a, std::ostream& out) {
     if (a.countsFile.empty()) throw Refusal("give the counts file (see 'zorb calibrate --help')");
     const std::string* partnerText = valueOf(a, "--partner");
@@ -686,6 +756,9 @@ int calibrate(const Arguments& a, std::ostream& out) {
     const double transmitDb = 10.0 * std::log10(powerW / assumption::kStandardTransmitPowerW) +
                               (gainDbi - assumption::kStandardAntennaGainDbi);
     const double budget = bestBudget(used, usedForecast);
+    if (std::fabs(budget) > 190)
+        throw Refusal("the counts do not fit this path: the budget would lie " + fixed(budget, 0) +
+                      " dB from the standard station's; check --own, --partner and --band");
     // Standard error from the Fisher information, widened by the counts'
     // own scatter beyond Poisson (the sporadic rate varies from day to day).
     double information = 0, chi2 = 0;
@@ -714,12 +787,7 @@ int calibrate(const Arguments& a, std::ostream& out) {
     for (std::size_t h = 0; h < 24; ++h)
         if (n[h] > 0) obsDay.push_back(obsSum[h] / n[h]), fcDay.push_back(fcSum[h] / n[h]);
 
-    // Days: counted over forecast; a lasting step in that ratio.
-    struct Day {
-        CivilDate date;
-        double counted = 0, forecast = 0;
-        int hours = 0;
-    };
+    // Days: counted over forecast.
     std::vector<Day> days;
     for (std::size_t i = 0; i < used.size(); ++i) {
         const CivilDate d = utcDate(used[i].start);
@@ -728,62 +796,7 @@ int calibrate(const Arguments& a, std::ostream& out) {
         days.back().forecast += expected[i];
         ++days.back().hours;
     }
-    std::vector<std::string> notes;
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const Day& d = days[i];
-        if (i > 0) {
-            const long gap = (daysOf(d.date) - daysOf(days[i - 1].date)).count() - 1;
-            if (gap > 0) notes.push_back(isoDate(civilOf(daysOf(days[i - 1].date) + std::chrono::days(1))) + "  " +
-                                         std::to_string(gap) + (gap == 1 ? " day" : " days") + " without counts: a gap");
-        }
-        if (d.hours < 12) {
-            notes.push_back(isoDate(d.date) + "  " + std::to_string(d.hours) + " of 24 hours counted: a gap");
-            continue;
-        }
-        if (!(d.forecast > 0)) continue;
-        // Against the days around it (the median of a week), so that a
-        // lasting change of the station does not mark every day after it.
-        std::vector<double> around;
-        for (std::size_t k = i >= 3 ? i - 3 : 0; k < days.size() && k <= i + 3; ++k)
-            if (days[k].hours >= 12 && days[k].forecast > 0) around.push_back(days[k].counted / days[k].forecast);
-        std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
-        const double usual = around[around.size() / 2];
-        const double expected = d.forecast * usual;
-        if (!(expected > 0)) continue;
-        const double q = d.counted / expected;
-        // Beyond what the hourly scatter explains, and by a factor of two.
-        const double spread = 3.0 * std::sqrt(dispersion * expected);
-        if (q >= 2.0 && d.counted - expected > spread)
-            notes.push_back(isoDate(d.date) + "  " + fixed(q, 1) +
-                            " times the days around it: a shower stronger than forecast?");
-        else if (q <= 0.5 && expected - d.counted > spread)
-            notes.push_back(isoDate(d.date) + "  " + fixed(q, 2) +
-                            " of the days around it: a gap, interference or a fault?");
-    }
-    // A lasting change: the split of the days with the largest step in the
-    // mean log ratio, at least three days either side and a factor of two.
-    if (days.size() >= 6) {
-        std::vector<double> lr;
-        for (const Day& d : days) lr.push_back(d.counted > 0 && d.forecast > 0 ? std::log10(d.counted / d.forecast) : NAN);
-        double bestStep = 0;
-        std::size_t at = 0;
-        for (std::size_t k = 3; k + 3 <= lr.size(); ++k) {
-            double a1 = 0, a2 = 0;
-            int n1 = 0, n2 = 0;
-            for (std::size_t i = 0; i < lr.size(); ++i) {
-                if (std::isnan(lr[i])) continue;
-                (i < k ? a1 : a2) += lr[i];
-                ++(i < k ? n1 : n2);
-            }
-            if (n1 < 3 || n2 < 3) continue;
-            const double step = a2 / n2 - a1 / n1;
-            if (std::fabs(step) > std::fabs(bestStep)) bestStep = step, at = k;
-        }
-        if (std::fabs(bestStep) >= std::log10(2.0))
-            notes.push_back(isoDate(days[at].date) + "  from here on " + fixed(10 * bestStep, 1) +
-                            " dB against before: an equipment change?");
-    }
-    std::sort(notes.begin(), notes.end());
+    const std::vector<std::string> notes = daysThatStandOut(days, dispersion);
 
     const double rHours = pearson(observed, expected), rDay = pearson(obsDay, fcDay);
     const std::string inputName = std::filesystem::path(a.countsFile).filename().string();

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ struct CountFile {
     std::string form;  // "RMOB hourly", "RMOB monthly", "CSV"
     std::vector<HourCount> hours;  // time order, each hour once
     int missing = 0;               // hours marked -1 or ???
-    int repeated = 0;              // hours given again (the last count kept)
+    int repeated = 0;              // hours given again with the same count, taken once
     std::optional<double> latitudeDeg, longitudeDeg;  // from an RMOB monthly file's tags
 };
 
@@ -46,20 +47,6 @@ CountFile readCounts(std::istream& in, const std::string& name, const std::optio
 
 // Most hours fitted at once: ten years.
 inline constexpr long kMaxCalibrationHours = 10L * 366 * 24;
-
-/*
- * The receiving side that fits the counts best.
- *
- * Given:    counts     observed echoes per hour
- *           forecast   for each hour, a function of the receiving side
- *                      R (dB) giving the expected count
- * Returned: R maximising the Poisson likelihood, and its standard error
- *           from the curvature there.
- */
-struct SideFit {
-    double receivingSideDb = 0;
-    double uncertaintyDb = 0;
-};
 
 // The main entry of zorb calibrate; status 0, 1 or 2.
 int runCalibrate(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

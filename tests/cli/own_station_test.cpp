@@ -439,6 +439,10 @@ TEST(CalibrateCounts, BadInputIsRefusedAndWritesNothing) {
         twoDays += cli::isoUtc(cli::Seconds{std::chrono::sys_days{std::chrono::year{2026} / 2 / 1} + std::chrono::hours(h)}) +
                    ",5\n";
     ASSERT_TRUE(writeFile(counts, twoDays));
+    const std::string zeros = (folder.path() / "zeros.csv").string();
+    std::string noEchoes = twoDays;
+    for (std::size_t at = 0; (at = noEchoes.find(",5\n", at)) != std::string::npos;) noEchoes.replace(at, 3, ",0\n");
+    ASSERT_TRUE(writeFile(zeros, noEchoes));
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -454,6 +458,10 @@ TEST(CalibrateCounts, BadInputIsRefusedAndWritesNothing) {
          2, "partner's power '20000' is outside 1 to 10000 W"},
         {{counts, "--own", kMunich, "--partner", kGraves, "--band", "143.05", "--month", "2026-13", "--output", cal}, 2,
          "month '2026-13' does not exist"},
+        {{zeros, "--own", kMunich, "--partner", kGraves, "--band", "143.05", "--output", cal}, 2,
+         "every counted hour is 0: nothing to fit the receiving side to"},
+        {{counts, "--own", kMunich, "--partner", kMunich, "--band", "143.05", "--output", cal}, 2,
+         "the transmitter 48.14N 11.58E is less than 1 km from the receiver 48.14N 11.58E"},
         {{counts, "--own", kMunich, "--partner", kGraves, "--band", "143.05", "--output",
           (folder.path() / "no-folder" / "x.cal").string()},
          1, "cannot write beside " + (folder.path() / "no-folder" / "x.cal").string() + ": No such file or directory"},
