@@ -656,7 +656,7 @@ std::vector<std::string> daysThatStandOut(const std::vector<Day>& days, double d
                             " times the days around it: a shower stronger than forecast?");
         else if (q <= 0.5 && expected - d.counted > spread)
             notes.push_back(isoDate(d.date) + "  " + fixed(q, 2) +
-                            " of the days around it: a gap, interference or a fault?");
+                            " of the days around it: a weaker shower, a gap or a fault?");
     }
     // A lasting change: the split of the days with the largest step in the
     // mean log ratio, at least three days either side and a factor of two.
