@@ -710,6 +710,9 @@ int calibrate(const Arguments& a, std::ostream& out) {
     std::optional<std::pair<int, int>> month;
     if (const std::string* m = valueOf(a, "--month")) month = checkedMonth(*m);
 
+    std::error_code ignored;
+    if (std::filesystem::is_directory(a.countsFile, ignored))
+        throw Refusal("the counts file '" + visibleText(a.countsFile) + "' is a folder");
     std::ifstream in(a.countsFile, std::ios::binary);
     if (!in) throw Refusal("the counts file '" + visibleText(a.countsFile) + "' cannot be opened");
     CountFile counts;
@@ -860,6 +863,9 @@ int calibrate(const Arguments& a, std::ostream& out) {
 }  // namespace
 
 CalibrationRecord readCalibration(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw std::runtime_error("the calibration file '" + visibleText(path) + "' is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("the calibration file '" + visibleText(path) + "' cannot be opened");
     std::map<std::string, std::string> values;
@@ -876,6 +882,7 @@ CalibrationRecord readCalibration(const std::string& path) {
     } catch (const Refusal& e) {
         throw std::runtime_error("'" + visibleText(path) + "' is not a zorb calibration file (" + e.what() + ")");
     }
+    if (in.bad()) throw std::runtime_error("the calibration file '" + visibleText(path) + "' cannot be read to its end");
     const auto need = [&](const std::string& key) {
         const auto it = values.find(key);
         if (it == values.end())

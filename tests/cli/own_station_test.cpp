@@ -462,6 +462,8 @@ TEST(CalibrateCounts, BadInputIsRefusedAndWritesNothing) {
          "every counted hour is 0: nothing to fit the receiving side to"},
         {{counts, "--own", kMunich, "--partner", kMunich, "--band", "143.05", "--output", cal}, 2,
          "the transmitter 48.14N 11.58E is less than 1 km from the receiver 48.14N 11.58E"},
+        {{folder.path().string(), "--own", kMunich, "--partner", kGraves, "--band", "143.05", "--output", cal}, 2,
+         "the counts file '" + folder.path().string() + "' is a folder"},
         {{counts, "--own", kMunich, "--partner", kGraves, "--band", "143.05", "--output",
           (folder.path() / "no-folder" / "x.cal").string()},
          1, "cannot write beside " + (folder.path() / "no-folder" / "x.cal").string() + ": No such file or directory"},
