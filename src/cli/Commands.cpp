@@ -11,10 +11,12 @@
 #include <stdexcept>
 
 #include "base/VisibleText.hpp"
+#include "cli/Calibrate.hpp"
 #include "cli/ChartPlugin.hpp"
 #include "cli/Charts.hpp"
 #include "cli/OutputFile.hpp"
 #include "cli/ForecastOutput.hpp"
+#include "cli/LinkOptions.hpp"
 #include "cli/Sked.hpp"
 #include "forecast/Assumptions.hpp"
 #include "shell/Failure.hpp"
@@ -51,7 +53,9 @@ struct Options {
 };
 
 Options parse(const std::string& command, const std::vector<std::string>& arguments,
-              const std::vector<std::string>& valueOptions, const std::vector<std::string>& flagOptions) {
+              std::vector<std::string> valueOptions, const std::vector<std::string>& flagOptions) {
+    // Both commands take the link budget's options.
+    valueOptions.insert(valueOptions.end(), kLinkOptionNames.begin(), kLinkOptionNames.end());
     Options options;
     const std::string help = " (see 'zorb " + command + " --help')";
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -312,6 +316,14 @@ Path checkedPath(const ForecastInputs& in) {
 
 Seconds startOf(const CivilDate& date) { return Seconds{daysOf(date)}; }
 
+void checkedLink(const Options& o, ForecastInputs& in) {
+    try {
+        checkLinkOptions(o.values, in, checkedNumber);
+    } catch (const LinkRefusal& e) {
+        refuse(e.what());
+    }
+}
+
 int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
                 bool stdoutIsTerminal) {
     const Options o = parse("forecast", arguments,
@@ -336,6 +348,7 @@ int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Se
         in.layerHeightKm = checkedNumber("layer height", *h, assumption::kLayerMinHeightKm, assumption::kLayerMaxHeightKm, "km");
     if (const std::string* s = o.get("--step")) in.stepMinutes = checkedWhole("step", *s, 1, 60, "minutes");
     if (const std::string* s = o.get("--source")) checkedSources(*s, in);
+    checkedLink(o, in);
 
     const std::string* date = o.get("--date");
     const std::string* from = o.get("--from");
@@ -404,6 +417,7 @@ int runSked(const std::vector<std::string>& arguments, std::ostream& out, Second
     in.partner = checkedPlace(*partner, "partner locator", 0);
     in.own = ownPlace(o, settingsFile, 0);
     if (const std::string* b = o.get("--band")) in.bandsMHz = checkedBands(*b, true);
+    checkedLink(o, in);
     const int hours = o.get("--hours") ? checkedWhole("window length", *o.get("--hours"), 1, 2, "hours") : 1;
     int period = 30;
     if (const std::string* p = o.get("--period")) {
@@ -468,7 +482,24 @@ std::optional<int> runForecastCommands(const std::vector<std::string>& arguments
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile, stdoutIsTerminal);
+    if (arguments.front() == "calibrate") return runCalibrate(rest, out, err);
     return std::nullopt;
+}
+
+Place placeFromText(const std::string& text, const std::string& what) {
+    try {
+        return checkedPlace(text, what, 0);
+    } catch (const UsageError& e) {
+        throw std::invalid_argument(e.message.substr(std::string("zorb: ").size()));
+    }
+}
+
+double numberFromText(const std::string& what, const std::string& text, double low, double high, const std::string& unit) {
+    try {
+        return checkedNumber(what, text, low, high, unit);
+    } catch (const UsageError& e) {
+        throw std::invalid_argument(e.message.substr(std::string("zorb: ").size()));
+    }
 }
 
 std::string forecastUsage() {
@@ -476,7 +507,8 @@ std::string forecastUsage() {
            "         [--from YYYY-MM-DD --to YYYY-MM-DD [--steps]] [--band MHZ[,MHZ...]]\n"
            "         [--height KM] [--step MIN] [--source all|sporadic|CODE[,CODE...]]\n"
            "         [--min-elevation DEG] [--format text|csv|json|svg|png|pdf]\n"
-           "         [--output FILE]\n"
+           "         [--output FILE] [--power W] [--gain DBI] [--threshold DBM]\n"
+           "         [--partner-power W] [--partner-gain DBI] [--calibration FILE]\n"
            "\n"
            "The physics forecast of meteor scatter for one path: for each step the\n"
            "level in dB, the hot side, where to point, the ping length, the leading\n"
@@ -501,6 +533,15 @@ std::string forecastUsage() {
            "  --output FILE      write FILE (whole or not at all) instead of standard\n"
            "                     output; its ending names the format when --format is\n"
            "                     not given: .txt .csv .json .svg .png .pdf\n"
+           "  --power W          own power, 1 to 10000 W (default 400, the standard)\n"
+           "  --gain DBI         own antenna gain, -10 to 40 dBi (default 14)\n"
+           "  --threshold DBM    own receiver's threshold, -170 to -80 dBm (default -130)\n"
+           "  --partner-power W  the partner's power (default: the own)\n"
+           "  --partner-gain DBI the partner's antenna gain (default: the own)\n"
+           "  --calibration FILE the own receiving side fitted by zorb calibrate, in\n"
+           "                     place of --gain and --threshold\n"
+           "                     With any of these: echoes per hour the own station\n"
+           "                     hears while the partner sends (Echo/h).\n"
            "\n"
            "Local times follow TZ, which must name the time-zone database or be a\n"
            "POSIX rule. Dates from 1900 to 2100.\n"
@@ -520,7 +561,8 @@ std::string skedUsage() {
     return "Usage: zorb sked --partner LOC [--own LOC] [--date YYYY-MM-DD] [--band MHZ]\n"
            "         [--hours N] [--period SECONDS] [--region 1|2] [--first own|partner]\n"
            "         [--partner-tz ZONE] [--format text|csv|json|svg|png|pdf]\n"
-           "         [--output FILE]\n"
+           "         [--output FILE] [--power W] [--gain DBI] [--threshold DBM]\n"
+           "         [--partner-power W] [--partner-gain DBI] [--calibration FILE]\n"
            "\n"
            "A sked sheet: the best windows of the night (12:00 local on the date to\n"
            "12:00 the next day, in TZ), with the transmit periods of both stations.\n"
@@ -538,6 +580,15 @@ std::string skedUsage() {
            "                      svg, png or pdf\n"
            "  --output FILE       write FILE instead of standard output; its ending\n"
            "                      names the format when --format is not given\n"
+           "  --power W           own power, 1 to 10000 W (default 400, the standard)\n"
+           "  --gain DBI          own antenna gain, -10 to 40 dBi (default 14)\n"
+           "  --threshold DBM     own threshold, -170 to -80 dBm (default -130)\n"
+           "  --partner-power W   the partner's power (default: the own)\n"
+           "  --partner-gain DBI  the partner's antenna gain (default: the own)\n"
+           "  --calibration FILE  the own receiving side fitted by zorb calibrate, in\n"
+           "                      place of --gain and --threshold\n"
+           "                      With any of these: echoes per hour the own station\n"
+           "                      hears while the partner sends (Echo/h).\n"
            "\n"
            "Region 1: who beams north or west goes 1st, south or east 2nd, a diagonal\n"
            "bearing by its nearest cardinal point (NE counts as north, SW as south).\n"

@@ -109,6 +109,8 @@ std::string reasonKey(PoorReason reason) {
     return "";
 }
 
+double budgetDbOf(const ForecastInputs& inputs) { return inputs.link ? linkBudgetDb(*inputs.link) : 0.0; }
+
 ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCount, const Zone& zone) {
     ForecastRun run;
     run.inputs = inputs;
@@ -158,6 +160,7 @@ ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCoun
         engines.push_back(std::move(e));
     }
 
+    const double budgetDb = budgetDbOf(inputs);
     // Each instant is pure, so the steps may run on every core.
     const int count = static_cast<int>(times.size());
 #pragma omp parallel for schedule(dynamic, 8)
@@ -173,6 +176,7 @@ ForecastRun runForecast(const ForecastInputs& inputs, Seconds from, int stepCoun
             row.step = e.centre->beyondSingleHop() || e.centre->table().empty()
                            ? e.centre->evaluate(t, {}, Mat3{})
                            : e.centre->evaluate(t, sources, rotation);
+            if (inputs.link) row.stationEchoesPerHour = stationEchoesPerHour(row.step, budgetDb);
             double bestShare = -1;
             for (std::size_t k = 0; k < row.step.sources.size(); ++k)
                 if (row.step.sources[k].share > bestShare && row.step.sources[k].echoesPerHour > 0) {
@@ -230,6 +234,7 @@ std::vector<Window> bestWindows(const BandForecast& band, Seconds from, Seconds 
             if (row.undecided) w.undecided = true;
             const double rate = row.step.levelDb ? row.step.echoesPerHour : 0.0;
             w.echoesPerHour += rate;
+            if (row.stationEchoesPerHour) w.stationEchoesPerHour = w.stationEchoesPerHour.value_or(0) + *row.stationEchoesPerHour;
             for (int s = 0; s < 2; ++s) {
                 const SideForecast& f = row.step.sides[static_cast<std::size_t>(s)];
                 const double x = rate * f.share;
@@ -250,6 +255,7 @@ std::vector<Window> bestWindows(const BandForecast& band, Seconds from, Seconds 
         }
         if (steps == 0 || 2 * poor > steps) continue;
         w.echoesPerHour /= steps;
+        if (w.stationEchoesPerHour) *w.stationEchoesPerHour /= steps;
         if (!(w.echoesPerHour >= assumption::kNoneBelowEchoesPerHour)) continue;
         w.levelDb = 10.0 * std::log10(w.echoesPerHour);
         const int s = side[1] > side[0] ? 1 : 0;
@@ -269,12 +275,21 @@ std::vector<Window> bestWindows(const BandForecast& band, Seconds from, Seconds 
         if (total > 0) w.leadingShare /= total;
         candidates.push_back(w);
     }
+    // With a link budget the sources weigh differently at the own station,
+    // so its own rate ranks the windows.
+    const auto rank = [](const Window& w) { return w.stationEchoesPerHour.value_or(w.echoesPerHour); };
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Window& a, const Window& b) { return a.echoesPerHour > b.echoesPerHour; });
+                     [&](const Window& a, const Window& b) { return rank(a) > rank(b); });
     std::vector<Window> chosen;
     for (const Window& w : candidates) {
         if (static_cast<int>(chosen.size()) >= most) break;
-        if (!chosen.empty() && *w.levelDb < *chosen.front().levelDb - kWindowRangeDb) break;
+        if (!chosen.empty()) {
+            const Window& best = chosen.front();
+            const bool weak = w.stationEchoesPerHour
+                                  ? !(10.0 * std::log10(rank(w) / rank(best)) >= -kWindowRangeDb)
+                                  : *w.levelDb < *best.levelDb - kWindowRangeDb;
+            if (weak) break;
+        }
         const bool overlaps = std::any_of(chosen.begin(), chosen.end(), [&](const Window& c) {
             return w.start < c.start + std::chrono::hours(c.hours) && c.start < w.start + std::chrono::hours(w.hours);
         });

@@ -12,6 +12,7 @@
 #include "base/CivilDate.hpp"
 #include "cli/TimeZone.hpp"
 #include "forecast/Forecast.hpp"
+#include "forecast/LinkBudget.hpp"
 
 namespace zorb::cli {
 
@@ -51,6 +52,9 @@ struct StepRow {
     std::optional<double> squareLowDb, squareHighDb;
     bool undecided = false;
     int leading = -1;  // index of the source with the largest share, -1 if none
+    // What the own station hears while the partner transmits, with a link
+    // budget given; nullopt without one.
+    std::optional<double> stationEchoesPerHour;
 };
 
 struct BandForecast {
@@ -70,7 +74,13 @@ struct ForecastInputs {
     forecast::SourceSelection selection;
     std::string sourceText = "all";
     double minElevationDeg = 0;
+    // The stations' own link budget; nullopt: the standard station only.
+    std::optional<forecast::LinkBudget> link;
+    std::string calibrationFile;  // as given, empty without one
 };
+
+// The budget of the inputs against the standard station, dB (0 without one).
+double budgetDbOf(const ForecastInputs& inputs);
 
 // One path, every band, from `from` (included) for `count` steps.
 struct ForecastRun {
@@ -86,6 +96,7 @@ struct Window {
     Seconds start;
     int hours = 1;
     double echoesPerHour = 0;        // mean over its steps
+    std::optional<double> stationEchoesPerHour;  // the same at the own station, with a link budget
     std::optional<double> levelDb;   // of the mean
     forecast::Side side = forecast::kSideA;
     double sideShare = 0;
@@ -96,8 +107,9 @@ struct Window {
 };
 
 // Windows of `hours` from each full hour in [from, until - hours], best
-// first: the highest mean echo rate, never overlapping, at most `most`,
-// each with at least half its steps not poor and within 10 dB of the best.
+// first: the highest mean echo rate (at the own station where a link
+// budget is given), never overlapping, at most `most`, each with at least
+// half its steps not poor and within 10 dB of the best.
 std::vector<Window> bestWindows(const BandForecast& band, Seconds from, Seconds until, int hours, int most = 3);
 
 inline constexpr double kWindowRangeDb = 10.0;

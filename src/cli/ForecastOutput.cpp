@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "cli/LinkOptions.hpp"
 #include "forecast/Assumptions.hpp"
 #include "plan/PlanOutput.hpp"
 #include "shell/Texts.hpp"
@@ -39,6 +40,12 @@ std::string leadingText(const StepRow& row) {
 
 
 std::string stationLabel(const Place& p) { return p.label; }
+
+// What the own station hears at a step: the link budget's rate, or the
+// standard station's where none is given.
+double stationRate(const StepRow& row, const ForecastInputs& in) {
+    return row.stationEchoesPerHour.value_or(stationEchoesPerHour(row.step, budgetDbOf(in)));
+}
 
 std::string zoneLine(const ForecastDocument& d) {
     std::vector<std::string> seen;
@@ -74,7 +81,8 @@ std::string windowText(const Window& w, const BandForecast& band, const Zone&) {
     }
     std::string text = hhmmUtc(w.start) + "-" + dayEnd(end) + " UTC";
     if (!local.empty() && !localEnd.empty()) text += " (" + local + "-" + localEnd + " local)";
-    text += "  " + fixed(*w.levelDb, 1) + " dB  side " + std::string(1, sideLetter(w.side)) + "  az " +
+    // With a link budget the own station's rate takes the level's place.
+    text += "  " + (w.stationEchoesPerHour ? echoesText(*w.stationEchoesPerHour) + "/h" : fixed(*w.levelDb, 1) + " dB") + "  side " + std::string(1, sideLetter(w.side)) + "  az " +
             degrees(w.fromOwn.azimuthDeg) + " el " + fixed(std::round(w.fromOwn.elevationDeg), 0) + "  " +
             w.leadingSource;
     if (w.undecided) text += "  ?";
@@ -107,6 +115,7 @@ void writeHeader(std::ostringstream& out, const ForecastDocument& d) {
                            mhzText(first.frequencyMHz) + " MHz).");
     paragraph(out, "Sources: " + sourceWords(in) + "; step " + std::to_string(in.stepMinutes) +
                        " min; antennas from " + fixed(in.minElevationDeg, 0) + " degrees elevation.");
+    if (in.link) paragraph(out, linkSentence(in));
     line(out, zoneLine(d));
     if (in.own.square || in.partner.square)
         paragraph(out, "A 4-character locator is a square about 110 x 220 km: \"?\" marks each time the "
@@ -137,8 +146,9 @@ void writeLegend(std::ostringstream& out, bool span) {
     paragraph(out, std::string("Model: ") + kForecastModelVersion + ".");
 }
 
-void writeDayRows(std::ostringstream& out, const BandForecast& band, bool squares) {
-    line(out, "UTC   Local   Level  Bar   Side    Az  El  Ping ms  Source     Why" + std::string(squares ? "  Sq" : ""));
+void writeDayRows(std::ostringstream& out, const BandForecast& band, bool squares, bool link) {
+    line(out, std::string("UTC   Local   Level  Bar   ") + (link ? "Echo/h  " : "") +
+                  "Side    Az  El  Ping ms  Source     Why" + std::string(squares ? "  Sq" : ""));
     for (const StepRow& row : band.steps) {
         const ForecastStep& s = row.step;
         const bool last = &row == &band.steps.back() && row.utc != band.steps.front().utc;
@@ -149,6 +159,7 @@ void writeDayRows(std::ostringstream& out, const BandForecast& band, bool square
         std::string bars;
         for (int i = 0; i < cells; ++i) bars += bar;
         text += padRight(bars, 4) + "  ";
+        if (link) text += padLeft(row.step.levelDb ? echoesText(row.stationEchoesPerHour.value_or(0)) : "-", 6) + "  ";
         if (s.levelDb) {
             text += std::string(1, sideLetter(s.hotSide)) + " " + padLeft(fixed(std::round(s.hotShare * 100), 0) + "%", 4) +
                     "  " + padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) + " " +
@@ -183,6 +194,7 @@ struct DaySummary {
     }
 };
 
+// With a link budget the day's best is the own station's best step.
 std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& from, const CivilDate& to) {
     std::vector<DaySummary> days;
     for (auto d = daysOf(from); d <= daysOf(to); d += std::chrono::days(1)) days.push_back({civilOf(d), {}, {}, {}, nullptr});
@@ -198,7 +210,10 @@ std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& 
         const int reason = static_cast<int>(row.step.reason);
         if (!row.step.levelDb && reason > 0 && reason < 7)
             ++s.reasons[static_cast<std::size_t>(hour)][static_cast<std::size_t>(reason)];
-        if (row.step.levelDb && (!s.best || *row.step.levelDb > *s.best->step.levelDb)) s.best = &row;
+        if (row.step.levelDb &&
+            (!s.best || (row.stationEchoesPerHour ? *row.stationEchoesPerHour > *s.best->stationEchoesPerHour
+                                                  : *row.step.levelDb > *s.best->step.levelDb)))
+            s.best = &row;
     }
     return days;
 }
@@ -206,7 +221,11 @@ std::vector<DaySummary> daySummaries(const BandForecast& band, const CivilDate& 
 void writeSpanRows(std::ostringstream& out, const BandForecast& band, const ForecastDocument& d, bool squares) {
     // Columns as the rows below set them: the longest row, "QUA 100%" with
     // 24 undecided hours, ends at column 79.
-    std::string header = "Date        Hours 00-23 UTC            Best  Local Level Side Az  Source";
+    // With a link budget the best step's echoes per hour at the own
+    // station take the level's five columns.
+    const bool link = d.run.inputs.link.has_value();
+    std::string header = std::string("Date        Hours 00-23 UTC            Best  Local ") + (link ? "Ech/h" : "Level") +
+                         " Side Az  Source";
     if (squares) header += "    Sq";
     line(out, header);
     for (const DaySummary& day : daySummaries(band, d.from, d.to)) {
@@ -220,7 +239,8 @@ void writeSpanRows(std::ostringstream& out, const BandForecast& band, const Fore
         std::string text = isoDate(day.date) + "  " + strip + " ";
         if (day.best) {
             const ForecastStep& s = day.best->step;
-            text += hhmmUtc(day.best->utc) + " " + hhmm(day.best->local) + " " + padLeft(fixed(*s.levelDb, 1), 5) +
+            text += hhmmUtc(day.best->utc) + " " + hhmm(day.best->local) + " " +
+                    padLeft(link ? echoesText(*day.best->stationEchoesPerHour) : fixed(*s.levelDb, 1), 5) +
                     " " + std::string(1, sideLetter(s.hotSide)) + "   " +
                     padLeft(degrees(s.headingFromOwn.azimuthDeg), 3) + "  " + padRight(leadingText(*day.best), 8);
         } else {
@@ -316,7 +336,7 @@ std::string renderText(const ForecastDocument& d) {
             writeSpanRows(out, band, d, squares);
             continue;
         }
-        writeDayRows(out, band, squares);
+        writeDayRows(out, band, squares, d.run.inputs.link.has_value());
         const Seconds from = band.steps.front().utc;
         const std::vector<Window> windows = bestWindows(band, from, from + std::chrono::hours(24), 1);
         if (windows.empty()) {
@@ -362,7 +382,9 @@ std::string renderStepsCsv(const ForecastDocument& d) {
            "own_el_deg,partner_az_deg,partner_el_deg,ping_s,a_share,a_own_az_deg,a_own_el_deg,a_partner_az_deg,"
            "a_partner_el_deg,a_ping_s,b_share,b_own_az_deg,b_own_el_deg,b_partner_az_deg,b_partner_el_deg,b_ping_s,"
            "leading_source,leading_share,source_shares,peak_low_db,peak_high_db,square_low_db,square_high_db,"
-           "undecided\n";
+           "undecided,"
+        << linkCsvColumns() << ",station_echoes_per_hour\n";
+    const std::string link = linkCsvFields(d.run.inputs);
     const bool squares = d.run.inputs.own.square || d.run.inputs.partner.square;
     for (const BandForecast& band : d.run.bands) {
         const std::string inputs = inputCsvFields(d, band);
@@ -392,7 +414,7 @@ std::string renderStepsCsv(const ForecastDocument& d) {
                 << csvText(shares(s)) << "," << csvNumber(s.peakTimeRange.lowDb, 2) << ","
                 << csvNumber(s.peakTimeRange.highDb, 2) << "," << (squares ? csvNumber(row.squareLowDb, 2) : "") << ","
                 << (squares ? csvNumber(row.squareHighDb, 2) : "") << "," << (squares ? (row.undecided ? "1" : "0") : "")
-                << "\n";
+                << "," << link << "," << fixed(stationRate(row, d.run.inputs), 4) << "\n";
         }
     }
     return out.str();
@@ -402,7 +424,8 @@ std::string renderDaysCsv(const ForecastDocument& d) {
     std::ostringstream out;
     out << kCsvInputColumns << ",date,best_utc,best_level_db,best_side,best_own_az_deg,best_leading_source";
     for (int h = 0; h < 24; ++h) out << ",h" << (h < 10 ? "0" : "") << h << "_db,h" << (h < 10 ? "0" : "") << h << "_reason";
-    out << ",undecided_hours\n";
+    out << ",undecided_hours," << linkCsvColumns() << ",best_station_echoes_per_hour\n";
+    const std::string link = linkCsvFields(d.run.inputs);
     const bool squares = d.run.inputs.own.square || d.run.inputs.partner.square;
     for (const BandForecast& band : d.run.bands) {
         const std::string inputs = inputCsvFields(d, band);
@@ -423,7 +446,8 @@ std::string renderDaysCsv(const ForecastDocument& d) {
                 out << "," << csvNumber(day.hours[static_cast<std::size_t>(h)], 2) << "," << (why ? reasonKey(*why) : "");
                 undecided += day.undecided[static_cast<std::size_t>(h)] ? 1 : 0;
             }
-            out << "," << (squares ? std::to_string(undecided) : "") << "\n";
+            out << "," << (squares ? std::to_string(undecided) : "") << "," << link << ","
+                << (day.best ? fixed(stationRate(*day.best, d.run.inputs), 4) : "") << "\n";
         }
     }
     return out.str();
@@ -433,7 +457,7 @@ std::string pointingJson(const Pointing& p) {
     return "{\"azimuthDeg\": " + fixed(p.azimuthDeg, 1) + ", \"elevationDeg\": " + fixed(p.elevationDeg, 1) + "}";
 }
 
-void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, const std::string& in) {
+void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, const std::string& in, double stationRate) {
     const ForecastStep& s = row.step;
     const bool level = s.levelDb.has_value();
     out << in << "{\"utc\": \"" << isoUtc(row.utc) << "\", \"local\": \"" << isoLocal(row.local)
@@ -473,7 +497,7 @@ void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, co
     if (squares)
         out << ", \"squareRangeDb\": [" << jsonNumber(row.squareLowDb, 2) << ", " << jsonNumber(row.squareHighDb, 2)
             << "], \"undecided\": " << (row.undecided ? "true" : "false");
-    out << "}";
+    out << ", \"stationEchoesPerHour\": " << fixed(stationRate, 4) << "}";
 }
 
 void writeWindowJson(std::ostringstream& out, const Window& w) {
@@ -482,7 +506,7 @@ void writeWindowJson(std::ostringstream& out, const Window& w) {
         << sideLetter(w.side) << "\", \"sideShare\": " << fixed(w.sideShare, 4)
         << ", \"fromOwn\": " << pointingJson(w.fromOwn) << ", \"fromPartner\": " << pointingJson(w.fromPartner)
         << ", \"leadingSource\": " << jsonText(w.leadingSource) << ", \"undecided\": " << (w.undecided ? "true" : "false")
-        << "}";
+        << ", \"stationEchoesPerHour\": " << fixed(w.stationEchoesPerHour.value_or(w.echoesPerHour), 4) << "}";
 }
 
 std::string placeJson(const Place& p) {
@@ -506,6 +530,7 @@ std::string renderJson(const ForecastDocument& d) {
     out << "], \"layerHeightKm\": " << jsonNumber(in.layerHeightKm, 1) << ", \"stepMinutes\": " << in.stepMinutes
         << ", \"source\": " << jsonText(in.sourceText) << ", \"minElevationDeg\": " << fixed(in.minElevationDeg, 1)
         << ", \"steps\": " << (d.allSteps ? "true" : "false") << ", \"tz\": " << jsonText(effectiveZone(d.zone, run.bands.front().steps.front().local)) << "},\n";
+    out << "  \"link\": " << linkJson(in) << ",\n";
     out << "  \"path\": {\"own\": " << placeJson(in.own) << ",\n           \"partner\": " << placeJson(in.partner)
         << ",\n           \"distanceKm\": " << fixed(run.path.distanceKm, 1)
         << ", \"bearingFromOwnDeg\": " << fixed(run.path.azimuthFromOwnDeg, 1)
@@ -545,6 +570,7 @@ std::string renderJson(const ForecastDocument& d) {
                         if (day.undecided[static_cast<std::size_t>(h)]) out << (firstHour ? "" : ", ") << h, firstHour = false;
                     out << "]";
                 }
+                out << ", \"bestStationEchoesPerHour\": " << (day.best ? fixed(stationRate(*day.best, in), 4) : "null");
                 out << "}" << (i + 1 < days.size() ? "," : "") << "\n";
             }
             out << "     ]";
@@ -561,7 +587,7 @@ std::string renderJson(const ForecastDocument& d) {
         if (!d.span || d.allSteps) {
             out << ",\n     \"steps\": [\n";
             for (std::size_t i = 0; i < band.steps.size(); ++i) {
-                writeStepJson(out, band.steps[i], squares, "      ");
+                writeStepJson(out, band.steps[i], squares, "      ", stationRate(band.steps[i], in));
                 out << (i + 1 < band.steps.size() ? ",\n" : "\n");
             }
             out << "     ]";

@@ -8,7 +8,8 @@
 
 namespace zorb::cli {
 
-inline constexpr int kForecastSchemaVersion = 1;
+// 2: the link budget and the own station's echoes per hour at the end.
+inline constexpr int kForecastSchemaVersion = 2;
 
 struct ForecastDocument {
     ForecastRun run;

@@ -1,5 +1,7 @@
 #include "cli/Sked.hpp"
 
+#include "cli/LinkOptions.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -81,6 +83,7 @@ std::string renderText(const SkedDocument& s) {
     paragraph(out, "Night: " + isoDate(night[0].date) + " " + hhmm(night[0]) + " to " + isoDate(night[1].date) + " " +
                        hhmm(night[1]) + " local at " + own + " (TZ " + zoneName(s.ownZone) + "), " + isoUtc(s.start) +
                        " to " + isoUtc(s.end) + ".");
+    if (in.link) paragraph(out, linkSentence(in));
     paragraph(out, "Rule: " + s.first.rule);
     const std::string firstName = s.first.ownFirst ? own : partner, secondName = s.first.ownFirst ? partner : own;
     line(out, "Transmit periods of " + std::to_string(s.periodSeconds) + " s counted from the full hour (UTC):");
@@ -101,7 +104,8 @@ std::string renderText(const SkedDocument& s) {
             const std::string endText = hhmmUtc(end) == "00:00" ? std::string("24:00") : hhmmUtc(end);
             line(out, "Sked " + std::to_string(i + 1) + " (rank " + std::to_string(s.ranks[i]) + "): " +
                           isoDate(utcDate(w.start)) + " " + hhmmUtc(w.start) + "-" + endText + " UTC, " +
-                          fixed(*w.levelDb, 1) + " dB, side " + sideLetter(w.side) + " " + whole(w.sideShare * 100) +
+                          (w.stationEchoesPerHour ? echoesText(*w.stationEchoesPerHour) + "/h" : fixed(*w.levelDb, 1) + " dB") +
+                          ", side " + sideLetter(w.side) + " " + whole(w.sideShare * 100) +
                           "%, " + w.leadingSource + " " + whole(w.leadingShare * 100) + "%" + (w.undecided ? ", ?" : ""));
             line(out, "  " + padRight(own, 10) + " " + padRight(clockSpan(clocks[i].ownStart, clocks[i].ownEnd), 19) +
                           "  point " + padLeft(degrees(w.fromOwn.azimuthDeg), 3) + ", elevation " +
@@ -132,7 +136,8 @@ std::string csvHeader() {
     return "schema,model,own,partner,night,band_mhz,hours,period_s,region,first,rule,sked,rank,start_utc,end_utc,"
            "own_start_local,own_end_local,own_zone,partner_start_local,partner_end_local,partner_zone,level_db,"
            "echoes_per_hour,side,side_share,own_az_deg,own_el_deg,partner_az_deg,partner_el_deg,leading_source,"
-           "own_periods,partner_periods,undecided,no_window_reason\n";
+           "own_periods,partner_periods,undecided,no_window_reason," +
+           linkCsvColumns() + ",station_echoes_per_hour\n";
 }
 
 std::string renderCsv(const SkedDocument& s) {
@@ -157,7 +162,7 @@ std::string renderCsv(const SkedDocument& s) {
             << "," << fixed(w.fromPartner.azimuthDeg, 1) << "," << fixed(w.fromPartner.elevationDeg, 1) << ","
             << w.leadingSource << "," << (s.first.ownFirst ? "odd" : "even") << ","
             << (s.first.ownFirst ? "even" : "odd") << "," << ((in.own.square || in.partner.square) ? (w.undecided ? "1" : "0") : "")
-            << ",\n";
+            << ",," << linkCsvFields(in) << "," << fixed(w.stationEchoesPerHour.value_or(w.echoesPerHour), 4) << "\n";
     }
     if (s.windows.empty()) {
         // One record of the night alone, so that the reason is not lost.
@@ -167,7 +172,7 @@ std::string renderCsv(const SkedDocument& s) {
             << "," << s.hours << "," << s.periodSeconds << "," << s.first.region << ","
             << (s.first.ownFirst ? "own" : "partner") << "," << csvText(s.first.rule) << std::string(20, ',')
             << (s.first.ownFirst ? "odd" : "even") << "," << (s.first.ownFirst ? "even" : "odd") << ",,"
-            << (why ? reasonKey(*why) : "") << "\n";
+            << (why ? reasonKey(*why) : "") << "," << linkCsvFields(in) << ",\n";
     }
     return out.str();
 }
@@ -183,6 +188,7 @@ std::string renderJson(const SkedDocument& s) {
         << ", \"first\": " << (s.first.overridden ? jsonText(s.first.ownFirst ? "own" : "partner") : "null")
         << ", \"tz\": " << jsonText(effectiveZone(s.ownZone, wallClocks(s.ownZone, {s.start}).front()))
         << ", \"partnerTz\": " << (s.partnerZoneGiven && s.partnerZone ? jsonText(*s.partnerZone) : "null") << "},\n";
+    out << "  \"link\": " << linkJson(in) << ",\n";
     out << "  \"path\": {\"distanceKm\": " << fixed(s.run.path.distanceKm, 1)
         << ", \"bearingFromOwnDeg\": " << fixed(s.run.path.azimuthFromOwnDeg, 1)
         << ", \"bearingFromPartnerDeg\": " << fixed(s.run.path.azimuthFromPartnerDeg, 1) << "},\n";
@@ -209,7 +215,8 @@ std::string renderJson(const SkedDocument& s) {
             << ", \"elevationDeg\": " << fixed(w.fromOwn.elevationDeg, 1) << "}, \"fromPartner\": {\"azimuthDeg\": "
             << fixed(w.fromPartner.azimuthDeg, 1) << ", \"elevationDeg\": " << fixed(w.fromPartner.elevationDeg, 1)
             << "}, \"leadingSource\": " << jsonText(w.leadingSource)
-            << ", \"undecided\": " << (w.undecided ? "true" : "false") << "}";
+            << ", \"undecided\": " << (w.undecided ? "true" : "false")
+            << ", \"stationEchoesPerHour\": " << fixed(w.stationEchoesPerHour.value_or(w.echoesPerHour), 4) << "}";
     }
     const std::optional<PoorReason> why = s.windows.empty() ? noWindowReason(s) : std::nullopt;
     out << (s.windows.empty() ? "]" : "\n  ]") << ",\n  \"noWindowReason\": "

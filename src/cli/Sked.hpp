@@ -10,7 +10,8 @@
 
 namespace zorb::cli {
 
-inline constexpr int kSkedSchemaVersion = 1;
+// 2: the link budget and the own station's echoes per hour at the end.
+inline constexpr int kSkedSchemaVersion = 2;
 
 // Who transmits in the 1st, 3rd, 5th ... periods counted from the full hour.
 struct FirstPeriod {

@@ -165,19 +165,28 @@ inline constexpr double kSporadicMassIndex = 2.1;
 // Radio counts above an ionisation threshold favour fast meteors: each
 // source's flux weight is multiplied by (v / 30 km/s)^kSporadicSpeedExponent.
 // The ionisation law alone (q ~ v^3.4 at fixed mass, N ~ q^-(s-1)) gives
-// about 4, but fast meteors ablate higher, where the initial-radius loss
-// removes VHF echoes (a height the single layer does not model); 2 makes a
-// horizon-weighted check at 50 N near the equinoxes give a maximum near
-// 06 h, a minimum near 18 h and max/min 3 to 7, as ITU-R P.843 (about 4)
-// and the radar studies (2.3 to 5) report.
-inline constexpr double kSporadicSpeedExponent = 2.0;
+// about 3.7; fast meteors ablate higher, where the initial-radius loss
+// removes VHF echoes (a height the single layer does not model), so the
+// radio exponent lies below it. Fitted to real counts: 3 gives, for the
+// hand-counted hourly echoes of beacon JA9YDB at Yokkaichi, 53.75 MHz,
+// 111 km, January 2007 (RMOJ bulletin No. 063; mean day over 7-21 January
+// against the background of the 12th at each full hour), r = 0.94 and a
+// day-night contrast (three best hours over three worst) of 6.2 against
+// the 6.8 counted; 2 gave 4.4. A round value within the 2.9 to 3.7 that
+// keeps the 1000 km equinox ratio in 2 to 7, not tuned to the one month.
+// On that path the ratio is now 4.7 in March and 2.6 in September, as the
+// head-echo radar's 5:1 and 2.5:1 (Springhill, physics notes 2).
+inline constexpr double kSporadicSpeedExponent = 3.0;
 
 // Angular size of the sporadic sources: each is a circular Gaussian with
 // this standard deviation, degrees. Radar maps show sources tens of degrees
 // across (the IMO antihelion area is 30 x 15 deg); the widths keep a
-// non-zero diurnal minimum, which a point source would not. The values 15
-// and 20 are this model's choice within that range, not a published fit.
-inline constexpr double kApexWidthDeg = 15.0;
+// non-zero diurnal minimum, which a point source would not. One width,
+// 20 deg, for all six: no source set the apex apart, and a 15 deg apex
+// under the stronger speed weighting splits its transit into two humps
+// (the forward-scatter hole near the zenith), moving the September
+// maximum at 45 N from 06 to 01 or 11 h. A model choice, not a fit.
+inline constexpr double kApexWidthDeg = 20.0;
 inline constexpr double kHelionWidthDeg = 20.0;   // helion and antihelion
 inline constexpr double kToroidalWidthDeg = 20.0;
 

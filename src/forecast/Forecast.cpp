@@ -193,6 +193,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.name = s.name;
         c.sporadic = s.sporadic;
         c.strength = s.strength;
+        c.massIndex = s.massIndex;
         double sum = 0, strongestSample = -1;
         for (const RadiantSample& k : s.samples) {
             const Vec3 d = toFrame * k.directionJ2000;

@@ -45,8 +45,8 @@ namespace zorb::forecast {
 // Names the model behind every figure, for output that must say what made
 // it. Bumped whenever a change moves any number.
 inline constexpr const char* kForecastModelVersion =
-    "zorb forecast model 2: underdense forward scatter, WGS84, one Gaussian layer (the part both see), "
-    "response table 2.5 deg, s 1.5-2.4";
+    "zorb forecast model 4: underdense forward scatter, WGS84, one Gaussian layer (the part both see), "
+    "response table 2.5 deg, s 1.5-2.4, sporadic (v/30)^3 fitted to counts";
 
 struct ForecastSetup {
     Station own, partner;
@@ -80,6 +80,7 @@ struct SourceContribution {
     std::string code, name;
     bool sporadic = false;
     double strength = 0;       // ZHR-equivalent at the instant
+    double massIndex = 2.0;    // s, which sets how the rate follows a link budget
     double echoesPerHour = 0;
     double share = 0;          // of the step's total, 0..1
     Pointing radiantInPathFrame;  // azimuth from the path's axis (clockwise), elevation at the midpoint

@@ -311,6 +311,7 @@ std::string usageText() {
            "       zorb plan --partner LOC --month M [--own LOC] [--date YYYY-MM-DD] [--format F]\n"
            "       zorb forecast --partner LOC [options]   (zorb forecast --help)\n"
            "       zorb sked --partner LOC [options]       (zorb sked --help)\n"
+           "       zorb calibrate COUNTS [options]         (zorb calibrate --help)\n"
            "       zorb --help | --version\n"
            "\n" +
            std::string(kProgramTitle) +
@@ -318,7 +319,8 @@ std::string usageText() {
            "Without arguments zorb starts the full-screen interactive program.\n"
            "zorb plan writes the same prediction as plain text, CSV or JSON, with local\n"
            "time beside UTC. zorb forecast and zorb sked give the physics forecast of a\n"
-           "path, band and night, and a sked sheet for the partner.\n"
+           "path, band and night, and a sked sheet for the partner; zorb calibrate fits\n"
+           "the own station to its own hourly echo counts for them.\n"
            "\n"
            "  --partner LOC      the partner station's Maidenhead locator\n"
            "  --shower N|NAME    catalogue position 1 to 232, or the shower's name\n"

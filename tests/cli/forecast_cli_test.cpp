@@ -166,7 +166,7 @@ TEST(ForecastCsv, PublishedCaseCarriesEveryStepWithInputsAndNoneAsEmpty) {
     EXPECT_EQ(h8.at("reason"), "radiant_near_zenith");
     EXPECT_EQ(h8.at("level_db"), "");
     EXPECT_EQ(h7.at("leading_source"), "QUA");
-    EXPECT_EQ(h7.at("schema"), "1");
+    EXPECT_EQ(h7.at("schema"), "2");
     EXPECT_EQ(h7.at("model"), forecast::kForecastModelVersion);
     EXPECT_EQ(h7.at("own"), "JO53IM");
     EXPECT_EQ(h7.at("partner"), "41.40,2.20");
@@ -206,7 +206,7 @@ TEST(ForecastJson, PublishedCaseGivesNullBesideItsReason) {
     };
     EXPECT_LE(angleBetween(azimuthAt("2026-01-04T07:00Z"), 252), 12);
     EXPECT_LE(angleBetween(azimuthAt("2026-01-04T09:00Z"), 168), 12);
-    EXPECT_NE(j.find("\"schema\": 1"), std::string::npos);
+    EXPECT_NE(j.find("\"schema\": 2"), std::string::npos);
     EXPECT_NE(j.find("\"model\": \"" + std::string(forecast::kForecastModelVersion) + "\""), std::string::npos);
     EXPECT_NE(j.find("\"inputs\": {\"own\": \"JO53IM\", \"partner\": \"41.40,2.20\", \"from\": \"2026-01-04\", "
                      "\"to\": \"2026-01-04\", \"bandsMHz\": [144], \"layerHeightKm\": 102.0, \"stepMinutes\": 10, "

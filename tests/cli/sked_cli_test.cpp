@@ -216,8 +216,9 @@ TEST(SkedSheet, NoWindowBeyondOneHop) {
     EXPECT_EQ(run.out.find("Sked 1"), std::string::npos);
     const CliRun csv = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04", "--format", "csv"});
     ASSERT_EQ(csv.outLines().size(), 2u) << csv.out;
-    EXPECT_EQ(csv.outLines()[0].substr(csv.outLines()[0].rfind(',') + 1), "no_window_reason");
-    EXPECT_EQ(csv.outLines()[1].substr(csv.outLines()[1].rfind(',') + 1), "beyond_single_hop") << csv.out;
+    // Schema 2 puts the link budget's columns after the reason.
+    EXPECT_NE(csv.outLines()[0].find(",undecided,no_window_reason,own_power_w,"), std::string::npos);
+    EXPECT_NE(csv.outLines()[1].find(",odd,even,,beyond_single_hop,400.0,"), std::string::npos) << csv.out;
     EXPECT_NE(csv.outLines()[1].find(",,,,,,,,,,,,,,,,,,,,odd,even,,"), std::string::npos) << csv.out;
     const CliRun json = runCli({"sked", "--own", "JO53IM", "--partner", "FN20", "--date", "2026-01-04", "--format", "json"});
     EXPECT_NE(json.out.find("\"windows\": [],\n  \"noWindowReason\": \"beyond_single_hop\"\n}"), std::string::npos)

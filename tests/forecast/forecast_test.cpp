@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 
 namespace zorb::forecast {
 namespace {
@@ -284,8 +287,8 @@ TEST(Invariants, BandDependence) {
 // lowest near 18 local solar time, max/min between 2 and 7. The hours are
 // an independent check: they come from the sources' geometry and stay put
 // for any speed weighting. The ratio is a calibration check: it moves with
-// kSporadicSpeedExponent (0 gives 2.4, 2 gives 3.5, 4 gives 7.0), which
-// was chosen to land in this range.
+// kSporadicSpeedExponent (with 15 deg apex sources 0 gave 2.4, 2 gave 3.5,
+// 4 gave 7.0; the exponent 3 fitted to real counts gives 4.7).
 TEST(SporadicBackground, DiurnalCycleNearTheEquinoxes) {
     const PathForecast f(eastWest1000(144));
     for (const int month : {3, 9}) {
@@ -305,6 +308,57 @@ TEST(SporadicBackground, DiurnalCycleNearTheEquinoxes) {
         EXPECT_GE(ratio, 2) << month;
         EXPECT_LE(ratio, 7) << month;
     }
+}
+
+// Pearson r of two series of equal length.
+double pearson(const std::array<double, 24>& a, const std::array<double, 24>& b) {
+    double ma = 0, mb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) ma += a[i] / 24, mb += b[i] / 24;
+    double ab = 0, aa = 0, bb = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ab += (a[i] - ma) * (b[i] - mb);
+        aa += (a[i] - ma) * (a[i] - ma);
+        bb += (b[i] - mb) * (b[i] - mb);
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+// The mean of the three best hours over the mean of the three worst.
+double dayNightContrast(std::array<double, 24> v) {
+    std::sort(v.begin(), v.end());
+    return (v[21] + v[22] + v[23]) / (v[0] + v[1] + v[2]);
+}
+
+// A real station's month: hand-counted echoes of beacon JA9YDB at
+// Yokkaichi, 53.75 MHz, 111 km, 7-21 January 2007 (the fixture's header
+// gives the source). The forecast of the background on the 12th follows
+// the mean day's shape and its day-night contrast to within 20 per cent.
+TEST(SporadicBackground, RealMonthAtYokkaichi) {
+    std::ifstream in(ZORB_SOURCE_DIR "/tests/data/yokkaichi-ja9ydb-2007-01.csv");
+    ASSERT_TRUE(in) << "fixture";
+    std::array<double, 24> sum{}, count{};
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("utc", 0) == 0) continue;
+        const int hour = std::stoi(line.substr(11, 2));
+        const int echoes = std::stoi(line.substr(line.find(',') + 1));
+        ASSERT_TRUE(hour >= 0 && hour < 24) << line;
+        if (echoes < 0) continue;
+        sum[static_cast<std::size_t>(hour)] += echoes;
+        count[static_cast<std::size_t>(hour)] += 1;
+    }
+    std::array<double, 24> observed{}, forecast{};
+    for (std::size_t h = 0; h < 24; ++h) {
+        ASSERT_GT(count[h], 10) << h;
+        observed[h] = sum[h] / count[h];
+    }
+    const PathForecast f(setupOf(stationFromLatLon(34.96, 136.61), stationFromLatLon(35.9, 136.2), 53.75));
+    const auto steps = f.span(instantFromUtc(2007, 1, 12), instantFromUtc(2007, 1, 12, 23), 60, kSporadicOnly);
+    ASSERT_EQ(steps.size(), 24u);
+    for (std::size_t h = 0; h < 24; ++h) forecast[h] = steps[h].echoesPerHour;
+    EXPECT_GE(pearson(observed, forecast), 0.9);
+    const double counted = dayNightContrast(observed);
+    EXPECT_NEAR(counted, 6.8, 0.05);
+    EXPECT_NEAR(dayNightContrast(forecast) / counted, 1.0, 0.2);
 }
 
 double sporadicShare(const ForecastStep& s) {
