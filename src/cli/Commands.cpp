@@ -10,7 +10,9 @@
 #include <stdexcept>
 
 #include "base/VisibleText.hpp"
+#include "cli/CommandParts.hpp"
 #include "cli/ForecastOutput.hpp"
+#include "cli/Map.hpp"
 #include "cli/Sked.hpp"
 #include "forecast/Assumptions.hpp"
 #include "shell/Failure.hpp"
@@ -20,12 +22,7 @@ namespace zorb::cli {
 
 using namespace forecast;
 
-namespace {
-
-// A refusal: one line on stderr, exit status 2.
-struct UsageError {
-    std::string message;
-};
+// The pieces every command's options go through (CommandParts.hpp).
 
 [[noreturn]] void refuse(const std::string& message) { throw UsageError{"zorb: " + message}; }
 
@@ -36,15 +33,6 @@ std::string shown(const std::string& text) {
     out += '\'';
     return out;
 }
-
-struct Options {
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
-    const std::string* get(const std::string& name) const {
-        auto it = values.find(name);
-        return it == values.end() ? nullptr : &it->second;
-    }
-};
 
 Options parse(const std::string& command, const std::vector<std::string>& arguments,
               const std::vector<std::string>& valueOptions, const std::vector<std::string>& flagOptions) {
@@ -151,6 +139,7 @@ Place checkedPlace(const std::string& text, const std::string& what, double minE
     return place;
 }
 
+namespace {
 std::string failureWords(const RuntimeFailure& failure) {
     switch (failure.kind()) {
         case FailureKind::FileNotFound: return "is missing";
@@ -158,6 +147,7 @@ std::string failureWords(const RuntimeFailure& failure) {
         default: return "cannot be read (failure " + std::to_string(failure.number()) + ")";
     }
 }
+}  // namespace
 
 Place ownPlace(const Options& o, const std::string& settingsFile, double minElevationDeg) {
     if (const std::string* own = o.get("--own")) return checkedPlace(*own, "own locator", minElevationDeg);
@@ -259,6 +249,8 @@ Zone checkedOwnZone() {
         if (const auto why = zoneProblem(*zone)) refuse("TZ " + shown(*zone) + " " + *why);
     return zone;
 }
+
+namespace {
 
 Path checkedPath(const ForecastInputs& in) {
     try {
@@ -414,6 +406,7 @@ std::optional<int> runForecastCommands(const std::vector<std::string>& arguments
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile);
     if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile);
+    if (arguments.front() == "map") return guarded(runMap, rest, out, err, now, settingsFile);
     return std::nullopt;
 }
 
