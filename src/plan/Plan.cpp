@@ -310,6 +310,7 @@ std::string usageText() {
            "       zorb plan --partner LOC --month M [--own LOC] [--date YYYY-MM-DD] [--format F]\n"
            "       zorb forecast --partner LOC [options]   (zorb forecast --help)\n"
            "       zorb sked --partner LOC [options]       (zorb sked --help)\n"
+           "       zorb map [options]                      (zorb map --help)\n"
            "       zorb --help | --version\n"
            "\n" +
            std::string(kProgramTitle) +
@@ -317,7 +318,8 @@ std::string usageText() {
            "Without arguments zorb starts the full-screen interactive program.\n"
            "zorb plan writes the same prediction as plain text, CSV or JSON, with local\n"
            "time beside UTC. zorb forecast and zorb sked give the physics forecast of a\n"
-           "path, band and night, and a sked sheet for the partner.\n"
+           "path, band and night, and a sked sheet for the partner; zorb map the level\n"
+           "in every direction and distance around the own station.\n"
            "\n"
            "  --partner LOC      the partner station's Maidenhead locator\n"
            "  --shower N|NAME    catalogue position 1 to 232, or the shower's name\n"
