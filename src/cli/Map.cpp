@@ -336,8 +336,7 @@ std::vector<PartnerResult> rankPartners(const std::vector<Partner>& partners, co
         r.value.hotShare = w.sideShare;
         r.value.heading = w.fromOwn;
     });
-    // Best first; no level after every level, then by distance; ties keep
-    // the file's order.
+    // Best first, those without a level last; ties keep the file's order.
     std::stable_sort(results.begin(), results.end(), [](const PartnerResult& a, const PartnerResult& b) {
         if (a.value.levelDb.has_value() != b.value.levelDb.has_value()) return a.value.levelDb.has_value();
         if (a.value.levelDb && *a.value.levelDb != *b.value.levelDb) return *a.value.levelDb > *b.value.levelDb;

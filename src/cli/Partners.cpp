@@ -63,6 +63,26 @@ bool isCallsign(const std::string& text) {
     return letter && digit;
 }
 
+// One line without its newline; a line longer than limit stops the reading
+// there (it is refused), so that an endless stream such as a device cannot
+// hold the run. False at the end.
+bool boundedLine(std::istream& in, std::string& line, std::size_t limit, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    bool any = false;
+    for (int c = buffer->sbumpc(); c != std::char_traits<char>::eof(); c = buffer->sbumpc()) {
+        any = true;
+        if (c == '\n') return true;
+        line += static_cast<char>(c);
+        if (line.size() > limit) {
+            tooLong = true;
+            return true;
+        }
+    }
+    return any;
+}
+
 }  // namespace
 
 std::vector<Partner> readPartners(std::istream& in, const std::string& name, double minElevationDeg) {
@@ -70,11 +90,15 @@ std::vector<Partner> readPartners(std::istream& in, const std::string& name, dou
     const std::string list = "partner list " + shown(name);
     int number = 0;
     bool header = true;
-    for (std::string raw; std::getline(in, raw);) {
+    std::string raw;
+    bool tooLong = false;
+    while (boundedLine(in, raw, kMaxPartnerLineLength, tooLong)) {
         if (++number > kMaxPartnerLines)
             refuse(list + " is longer than " + std::to_string(kMaxPartnerLines) + " lines");
         const std::string where = list + " line " + std::to_string(number) + " ";
-        if (raw.size() > kMaxPartnerLineLength)
+        // A byte-order mark before the first line is no part of it.
+        if (number == 1 && raw.rfind("\xEF\xBB\xBF", 0) == 0) raw.erase(0, 3);
+        if (tooLong || raw.size() > kMaxPartnerLineLength)
             refuse(where + shown(raw.substr(0, 40)) + "... is longer than " + std::to_string(kMaxPartnerLineLength) +
                    " characters");
         const std::string text = trimmed(raw.substr(0, raw.find('#')));
@@ -128,7 +152,6 @@ std::vector<Partner> readPartners(std::istream& in, const std::string& name, dou
         });
         if (!repeat) partners.push_back(std::move(p));
     }
-    if (in.bad()) refuse(list + " cannot be read to its end");
     if (partners.empty()) refuse(list + " holds no partner");
     return partners;
 }

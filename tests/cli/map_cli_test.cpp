@@ -97,6 +97,12 @@ TEST(MapCliTest, PartnerListLimits) {
     EXPECT_THROW((void)readPartners(empty, "p", 0), UsageError);
     std::istringstream wide("DL1ABC " + std::string(300, 'x') + "\n");
     EXPECT_THROW((void)readPartners(wide, "p", 0), UsageError);
+    // A byte-order mark and CR LF line ends, as an editor on another system
+    // leaves them.
+    std::istringstream marked("\xEF\xBB\xBF" "DL1ABC JO40AB\r\nG4ABC,IO91WM\r\n");
+    EXPECT_EQ(readPartners(marked, "p", 0).size(), 2u);
+    // An endless line (a device) is refused at its limit, not read whole.
+    EXPECT_THROW((void)readPartnersFile("/dev/zero", 0), UsageError);
 }
 
 // Each refusal: one line, exit 2, nothing on standard output.
