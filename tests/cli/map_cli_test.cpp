@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <cstdio>
+#include <set>
 #include <sstream>
 
 #include "cli/CommandParts.hpp"
 #include "cli/Partners.hpp"
 #include "CliRun.hpp"
+#include "plan/PlanRun.hpp"
 
 namespace zorb::cli {
 namespace {
@@ -182,6 +184,45 @@ TEST(MapCliTest, ZORB_WHOLE_MAP(RoseAndRankedPartners)) {
         EXPECT_LE(level, previous);
         previous = level;
     }
+}
+
+// A night in Berlin's winter time: one map per full UTC hour from 11:00Z to
+// 10:00Z (12:00 to 11:00 local), and each partner's best window of the
+// night on a full hour, or none with its reason.
+TEST(MapCliTest, ZORB_WHOLE_MAP(NightOfHourlyMapsInCsv)) {
+    const test::ScopedTimeZone zone("Europe/Berlin");
+    const std::string file = "map_cli_test_night.txt";
+    {
+        std::ofstream out(file);
+        out << "OK1AB,50.08,14.42\nW1AW FN31\n";
+    }
+    const CliRun run = runCli({"map", "--own", "JO53IM", "--night", "--date", "2026-12-13", "--partners", file,
+                               "--format", "csv"});
+    std::remove(file.c_str());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::set<std::string> hours;
+    std::size_t grid = 0;
+    std::vector<std::string> partners;
+    for (const std::string& line : run.outLines()) {
+        if (line.find(",grid,,") != std::string::npos) {
+            ++grid;
+            const std::size_t at = line.find(",grid,,") + 7;
+            hours.insert(line.substr(at, line.find(',', at) - at));
+        }
+        if (line.find(",partner,") != std::string::npos) partners.push_back(line);
+    }
+    ASSERT_EQ(hours.size(), 24u);
+    EXPECT_EQ(*hours.begin(), "2026-12-13T11:00Z");
+    EXPECT_EQ(*hours.rbegin(), "2026-12-14T10:00Z");
+    EXPECT_EQ(grid % 24, 0u);
+    ASSERT_EQ(partners.size(), 2u);
+    // OK1AB's window starts on a full hour of the night; W1AW has none.
+    const std::size_t at = partners[0].find(",OK1AB,") + 7;
+    const std::string start = partners[0].substr(at, partners[0].find(',', at) - at);
+    EXPECT_TRUE(start >= "2026-12-13T11:00Z" && start <= "2026-12-14T10:00Z") << start;
+    EXPECT_EQ(start.substr(13), ":00Z");
+    EXPECT_NE(partners[1].find(",W1AW,,"), std::string::npos) << partners[1];
+    EXPECT_NE(partners[1].find("beyond_single_hop"), std::string::npos) << partners[1];
 }
 
 }  // namespace
