@@ -423,7 +423,7 @@ int runMap(const std::vector<std::string>& arguments, std::ostream& out, Seconds
 }
 
 std::string mapUsage() {
-    return "Usage: zorb map [--own LOC] [--at YYYY-MM-DDTHH:MM | --night [--date YYYY-MM-DD]]\n"
+    return "Usage: zorb map [--own LOC] [--at YYYY-MM-DDTHH:MM | --night [--date D]]\n"
            "         [--band MHZ] [--source all|sporadic|CODE[,CODE...]] [--height KM]\n"
            "         [--min-elevation DEG] [--partners FILE] [--format text|csv|json]\n"
            "\n"
