@@ -14,9 +14,11 @@
 #include "cli/Calibrate.hpp"
 #include "cli/ChartPlugin.hpp"
 #include "cli/Charts.hpp"
-#include "cli/OutputFile.hpp"
+#include "cli/CommandParts.hpp"
 #include "cli/ForecastOutput.hpp"
 #include "cli/LinkOptions.hpp"
+#include "cli/Map.hpp"
+#include "cli/OutputFile.hpp"
 #include "cli/Sked.hpp"
 #include "forecast/Assumptions.hpp"
 #include "shell/Failure.hpp"
@@ -26,12 +28,7 @@ namespace zorb::cli {
 
 using namespace forecast;
 
-namespace {
-
-// A refusal: one line on stderr, exit status 2.
-struct UsageError {
-    std::string message;
-};
+// The pieces every command's options go through (CommandParts.hpp).
 
 [[noreturn]] void refuse(const std::string& message) { throw UsageError{"zorb: " + message}; }
 
@@ -43,19 +40,8 @@ std::string shown(const std::string& text) {
     return out;
 }
 
-struct Options {
-    std::map<std::string, std::string> values;
-    std::set<std::string> flags;
-    const std::string* get(const std::string& name) const {
-        auto it = values.find(name);
-        return it == values.end() ? nullptr : &it->second;
-    }
-};
-
 Options parse(const std::string& command, const std::vector<std::string>& arguments,
-              std::vector<std::string> valueOptions, const std::vector<std::string>& flagOptions) {
-    // Both commands take the link budget's options.
-    valueOptions.insert(valueOptions.end(), kLinkOptionNames.begin(), kLinkOptionNames.end());
+              const std::vector<std::string>& valueOptions, const std::vector<std::string>& flagOptions) {
     Options options;
     const std::string help = " (see 'zorb " + command + " --help')";
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -159,6 +145,7 @@ Place checkedPlace(const std::string& text, const std::string& what, double minE
     return place;
 }
 
+namespace {
 std::string failureWords(const RuntimeFailure& failure) {
     switch (failure.kind()) {
         case FailureKind::FileNotFound: return "is missing";
@@ -166,6 +153,7 @@ std::string failureWords(const RuntimeFailure& failure) {
         default: return "cannot be read (failure " + std::to_string(failure.number()) + ")";
     }
 }
+}  // namespace
 
 Place ownPlace(const Options& o, const std::string& settingsFile, double minElevationDeg) {
     if (const std::string* own = o.get("--own")) return checkedPlace(*own, "own locator", minElevationDeg);
@@ -193,6 +181,15 @@ CivilDate checkedDate(const std::string& text, const std::string& what) {
     if (!isValidDate(date)) refuse(what + " " + shown(text) + " does not exist");
     if (date.year < 1900 || date.year > 2100) refuse(what + " " + shown(text) + " is outside the years 1900 to 2100");
     return date;
+}
+
+// The map's formats: it draws no chart.
+Format checkedFormat(const Options& o) {
+    const std::string* text = o.get("--format");
+    if (!text || *text == "text") return Format::Text;
+    if (*text == "csv") return Format::Csv;
+    if (*text == "json") return Format::Json;
+    refuse("unknown format " + shown(*text) + "; give text, csv or json");
 }
 
 // A write that failed: one line on stderr, exit status 1.
@@ -305,6 +302,8 @@ Zone checkedOwnZone() {
     return zone;
 }
 
+namespace {
+
 Path checkedPath(const ForecastInputs& in) {
     try {
         return makePath(in.own.station, in.partner.station);
@@ -315,6 +314,12 @@ Path checkedPath(const ForecastInputs& in) {
 }
 
 Seconds startOf(const CivilDate& date) { return Seconds{daysOf(date)}; }
+
+// Forecast and sked take the link budget's options beside their own.
+std::vector<std::string> withLinkOptions(std::vector<std::string> names) {
+    names.insert(names.end(), kLinkOptionNames.begin(), kLinkOptionNames.end());
+    return names;
+}
 
 void checkedLink(const Options& o, ForecastInputs& in) {
     try {
@@ -327,8 +332,8 @@ void checkedLink(const Options& o, ForecastInputs& in) {
 int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
                 bool stdoutIsTerminal) {
     const Options o = parse("forecast", arguments,
-                            {"--partner", "--own", "--date", "--from", "--to", "--band", "--height", "--step", "--source",
-                             "--min-elevation", "--format", "--output"},
+                            withLinkOptions({"--partner", "--own", "--date", "--from", "--to", "--band", "--height", "--step", "--source",
+                             "--min-elevation", "--format", "--output"}),
                             {"--help", "--steps"});
     if (o.flags.count("--help")) {
         out << forecastUsage();
@@ -396,8 +401,8 @@ int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Se
 int runSked(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
             bool stdoutIsTerminal) {
     const Options o = parse("sked", arguments,
-                            {"--partner", "--own", "--date", "--band", "--hours", "--period", "--region", "--first",
-                             "--partner-tz", "--format", "--output"},
+                            withLinkOptions({"--partner", "--own", "--date", "--band", "--hours", "--period", "--region", "--first",
+                             "--partner-tz", "--format", "--output"}),
                             {"--help"});
     if (o.flags.count("--help")) {
         out << skedUsage();
@@ -458,6 +463,12 @@ int runSked(const std::vector<std::string>& arguments, std::ostream& out, Second
     return 0;
 }
 
+// The map writes text, CSV and JSON only, which may go to a terminal.
+int runMapText(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
+               bool /*stdoutIsTerminal*/) {
+    return runMap(arguments, out, now, settingsFile);
+}
+
 int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&, bool),
             const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
             const std::string& settingsFile, bool stdoutIsTerminal) {
@@ -483,6 +494,7 @@ std::optional<int> runForecastCommands(const std::vector<std::string>& arguments
     if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "calibrate") return runCalibrate(rest, out, err);
+    if (arguments.front() == "map") return guarded(runMapText, rest, out, err, now, settingsFile, stdoutIsTerminal);
     return std::nullopt;
 }
 

@@ -312,6 +312,7 @@ std::string usageText() {
            "       zorb forecast --partner LOC [options]   (zorb forecast --help)\n"
            "       zorb sked --partner LOC [options]       (zorb sked --help)\n"
            "       zorb calibrate COUNTS [options]         (zorb calibrate --help)\n"
+           "       zorb map [options]                      (zorb map --help)\n"
            "       zorb --help | --version\n"
            "\n" +
            std::string(kProgramTitle) +
@@ -320,7 +321,8 @@ std::string usageText() {
            "zorb plan writes the same prediction as plain text, CSV or JSON, with local\n"
            "time beside UTC. zorb forecast and zorb sked give the physics forecast of a\n"
            "path, band and night, and a sked sheet for the partner; zorb calibrate fits\n"
-           "the own station to its own hourly echo counts for them.\n"
+           "the own station to its own hourly echo counts for them; zorb map gives the\n"
+           "level in every direction and distance around the own station.\n"
            "\n"
            "  --partner LOC      the partner station's Maidenhead locator\n"
            "  --shower N|NAME    catalogue position 1 to 232, or the shower's name\n"

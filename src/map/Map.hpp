@@ -1,0 +1,88 @@
+#pragma once
+// The forecast for a partner at every point of a grid around the own
+// station: where to beam now, and in the hours of a night.
+//
+// Each point is a path of its own through the engine (PathForecast), with
+// a response table coarser than a single path's: the map resolution below,
+// whose error against the full table is measured in the tests. A table is
+// built once per point and read at every instant, so a night of hourly maps
+// costs little more than one.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "forecast/Forecast.hpp"
+
+namespace zorb::map {
+
+// The model behind a map's figures: the forecast's, through a coarser
+// table. Bumped whenever the map resolution changes.
+inline constexpr const char* kMapModelVersion = "zorb map 1: the forecast's paths, response table 3 deg, layer grid 40 km";
+
+// The reach a map covers: the engine's single-hop limit.
+double reachKm();
+
+/*
+ * The table resolution of a map point.
+ *
+ * Radiant nodes 3 deg, layer grid 40 km, circle 6 deg, normal 2 deg,
+ * three height nodes. Chosen by measuring against the full table
+ * (2.5 deg, 15 km, 2 deg, 0.7 deg, 3): over 23 paths of 100 to 2300 km
+ * from JO53IM at three instants of the Geminids' night, the level differs
+ * by 0.8 dB at most (rms 0.2 dB) at 144 MHz and 0.7 dB at 50 MHz, with the
+ * same hot side, at a fifteenth of the build time. Coarser radiant nodes
+ * (5 deg) or fewer height nodes (2) exceed 1.5 dB on some paths.
+ */
+forecast::TableResolution mapResolution();
+
+struct MapSetup {
+    forecast::Station own;
+    double frequencyMHz = 144.0;
+    std::optional<double> layerHeightKm;  // overrides the band's h0
+    forecast::SourceSelection selection;
+    forecast::TableResolution resolution = mapResolution();
+    int threads = 0;  // 0: all the machine has
+};
+
+// Partners closer than this to the own station have no path.
+inline constexpr double kSamePlaceKm = 1.0;
+
+/*
+ * Every point's forecast at every instant.
+ *
+ * visit(point, steps) is called once per point, from any thread, with one
+ * step per instant in their order; steps is empty for a point under
+ * kSamePlaceKm from the own station. The visitor must touch only what
+ * belongs to its point. Points are shared out one at a time and each
+ * table is built on one thread, so every value is the same for any number
+ * of threads. Throws std::invalid_argument for a bad band or layer height
+ * (before any point is visited).
+ */
+void forEachPoint(const MapSetup& setup, const std::vector<forecast::GeoPoint>& points,
+                  const std::vector<forecast::Instant>& instants,
+                  const std::function<void(std::size_t point, std::vector<forecast::ForecastStep>&& steps)>& visit);
+
+// What a map shows of one point at one instant.
+struct MapValue {
+    bool samePlace = false;
+    std::optional<double> levelDb;  // none where nothing reflects
+    double echoesPerHour = 0;
+    bool poor = true;
+    forecast::PoorReason reason = forecast::PoorReason::kNone;
+    // The hot side, its share and the heading from the own station; no
+    // real values where the level is none.
+    forecast::Side hotSide = forecast::kSideA;
+    double hotShare = 0;
+    forecast::Pointing heading;
+};
+
+MapValue mapValue(const forecast::ForecastStep& step);
+
+// Values per instant, then per point.
+std::vector<std::vector<MapValue>> computeMaps(const MapSetup& setup, const std::vector<forecast::GeoPoint>& points,
+                                               const std::vector<forecast::Instant>& instants);
+
+}  // namespace zorb::map
