@@ -3,12 +3,14 @@
 // interpolates.
 #pragma once
 
+#include "forecast/Assumptions.hpp"
 #include "forecast/Radio.hpp"
 #include "forecast/Station.hpp"
 #include "forecast/Vec3.hpp"
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -117,8 +119,10 @@ private:
     // (w cos az, w sin az, w el) from each station and w tau, w at the
     // moment mass index.
     static constexpr int kMoments = 7;
-    static constexpr int kMaxMass = 8;
-    static constexpr int kMaxValues = kMaxMass + kMoments;
+    // The table's mass indices are fixed at compile time, so that the
+    // inner loops run over a known number of values.
+    static constexpr int kMassCount = static_cast<int>(std::size(assumption::kTableMassIndices));
+    static constexpr int kValues = kMassCount + kMoments;
     int massCount_ = 0;
     int valuesPerSide_ = 0;
     int azimuthNodes_ = 0, elevationNodes_ = 0;
@@ -142,6 +146,8 @@ private:
     static constexpr int kFractionCells = 256;
     std::vector<double> nodeFraction_;
     std::vector<int> fractionStart_;
+    std::vector<double> inverseFractionStep_;
+    double inverseEdgeStep_ = 0, inverseAzimuthStep_ = 0;
 
     struct LayerPoint;
     const float* node(int azimuthIndex, int elevationIndex, int side) const;
