@@ -791,9 +791,9 @@ std::vector<double> ResponseTable::nodeSolidAngles() const {
 std::optional<ResponseTable::Angles> ResponseTable::anglesOf(const Vec3& d) const {
     if (empty_ || !std::isfinite(d.x + d.y + d.z)) return std::nullopt;
     Angles a;
-    a.el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
+    a.el = fastAtan2(d.z, std::sqrt(d.x * d.x + d.y * d.y)) * kRadToDeg;
     if (a.el < lowestElevationDeg_) return std::nullopt;
-    a.az = std::atan2(-d.y, d.x) * kRadToDeg;
+    a.az = fastAtan2(-d.y, d.x) * kRadToDeg;
     if (a.az < 0) a.az += 360.0;
     return a;
 }
@@ -823,6 +823,9 @@ bool ResponseTable::sideValues(const Angles& a, int side, double* v) const {
 }
 
 double ResponseTable::weightBetween(double w0, double w1, double ts) {
+    // On a node (the sporadic s is one) no logarithm is needed.
+    if (ts == 0) return std::max(0.0, w0);
+    if (ts == 1) return std::max(0.0, w1);
     if (w0 > 0 && w1 > 0) return std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
     const double t = std::clamp(ts, 0.0, 1.0);
     return std::max(0.0, (1 - t) * w0 + t * w1);
