@@ -752,11 +752,13 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 
 std::vector<double> ResponseTable::nodeSolidAngles() const {
     // Per fine azimuth, Int hat_j(x) cos(x) dx over the node's elevations
-    // x = low + j w (radians), in closed form; summed over the fine
-    // azimuths under each node's azimuth hat.
+    // (radians), in closed form: (cos x_j - cos x_j-1) / w below the node,
+    // (cos x_j - cos x_j+1) / w above it, -sin and +sin at the two ends;
+    // summed over the fine azimuths under each node's azimuth hat.
     const int n = elevationNodes_;
     std::vector<double> omega(static_cast<std::size_t>(n) * static_cast<std::size_t>(azimuthNodes_) * 2, 0.0);
     const double fineRad = edgeStepDeg_ * kDegToRad;
+    std::vector<double> cosNode(static_cast<std::size_t>(n));
     for (int side = 0; side < 2; ++side) {
         for (int b = 0; b < edgeNodes_; ++b) {
             const std::size_t e = static_cast<std::size_t>(side * edgeNodes_ + b);
@@ -767,17 +769,21 @@ std::vector<double> ResponseTable::nodeSolidAngles() const {
             const int i = b / edgePerNode_, r = b % edgePerNode_;
             const double hatNear = 1.0 - static_cast<double>(r) / edgePerNode_, hatFar = 1.0 - hatNear;
             const int iFar = (i + 1) % azimuthNodes_;
+            // The neighbours of a node are the ends of its hat, so the
+            // cosines at the nodes serve every integral.
+            for (int j = 0; j < n; ++j)
+                cosNode[static_cast<std::size_t>(j)] = std::cos(low * kDegToRad + spanRad * nodeFraction_[static_cast<std::size_t>(j)]);
             for (int j = 0; j < n; ++j) {
-                const double x = low * kDegToRad + spanRad * nodeFraction_[static_cast<std::size_t>(j)];
+                const std::size_t k = static_cast<std::size_t>(j);
                 double integral = 0;
-                if (j > 0) {  // below the node
-                    const double w = spanRad * (nodeFraction_[static_cast<std::size_t>(j)] - nodeFraction_[static_cast<std::size_t>(j - 1)]);
-                    integral += std::sin(x) - (std::cos(x - w) - std::cos(x)) / w;
-                }
-                if (j < n - 1) {  // above it
-                    const double w = spanRad * (nodeFraction_[static_cast<std::size_t>(j + 1)] - nodeFraction_[static_cast<std::size_t>(j)]);
-                    integral += -std::sin(x) - (std::cos(x + w) - std::cos(x)) / w;
-                }
+                if (j > 0)  // below the node
+                    integral += (cosNode[k] - cosNode[k - 1]) / (spanRad * (nodeFraction_[k] - nodeFraction_[k - 1]));
+                else
+                    integral -= std::sin(low * kDegToRad);
+                if (j < n - 1)  // above it
+                    integral += (cosNode[k] - cosNode[k + 1]) / (spanRad * (nodeFraction_[k + 1] - nodeFraction_[k]));
+                else
+                    integral += std::sin(low * kDegToRad + spanRad);
                 const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(azimuthNodes_);
                 omega[(row + static_cast<std::size_t>(i)) * 2 + static_cast<std::size_t>(side)] += hatNear * fineRad * integral;
                 if (hatFar > 0)
