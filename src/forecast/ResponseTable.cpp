@@ -899,12 +899,12 @@ Response directResponse(const Path& path, const Layer& layer, const Radio& radio
     // lie far beyond the layer's Gaussian.
     constexpr double kHalfWidthM = 1500e3, kHighestKm = 200.0;
     // A first pass on lines ten times as far apart, its angles relaxed by
-    // a degree (more than such a pass's spacing turns the vertical by),
-    // marks where the fine lines can count; each fine line is then tried
-    // within one coarse spacing of a mark.
+    // a degree or twice what such a spacing turns the vertical by, marks
+    // where the fine lines can count; each fine line is then tried within
+    // one coarse spacing of a mark.
     constexpr int kCoarse = 10;
-    constexpr double kCoarseSlackDeg = 1.0;
     const double d = lineStepKm * 1000.0;
+    const double coarseSlackDeg = std::max(1.0, 2.0 * kCoarse * d / constant::kMeanEarthRadiusM * kRadToDeg);
     const int n = static_cast<int>(std::ceil(kHalfWidthM / d));
     const int nc = n / kCoarse + 1;
     const int width = 2 * nc + 1;
@@ -913,14 +913,15 @@ Response directResponse(const Path& path, const Layer& layer, const Radio& radio
     struct Sums {
         double v[2][7] = {};
     };
-    // tightness 0: every condition exactly; 1: the coarse pass's slack.
+    // relaxed: the coarse pass's slack on every angle; out null: only
+    // whether the line would count.
     const auto lineAt = [&](double x, double y, bool relaxed, Sums* out) {
         const auto p = specularPoint(path.own.ecefM, path.partner.ecefM, origin + a * x + b * y, s);
         if (!p) return false;
         Vec3 up;
         const double hKm = heightAboveEllipsoidM(*p, &up) / 1000.0;
         if (hKm < 0 || hKm > kHighestKm) return false;
-        const double slack = relaxed ? kCoarseSlackDeg : 0.0;
+        const double slack = relaxed ? coarseSlackDeg : 0.0;
         if (relaxed ? dot(s, up) <= -std::sin(slack * kDegToRad) : dot(s, up) <= 0) return false;
         const Pointing own = pointingTo(path.own, *p), partner = pointingTo(path.partner, *p);
         if (own.elevationDeg < path.own.minElevationDeg - slack ||
