@@ -755,9 +755,18 @@ std::vector<double> ResponseTable::nodeSolidAngles() const {
     // (radians), in closed form: (cos x_j - cos x_j-1) / w below the node,
     // (cos x_j - cos x_j+1) / w above it, -sin and +sin at the two ends;
     // summed over the fine azimuths under each node's azimuth hat.
+    //
+    // No node counts as smaller than the edge node of a column spanning
+    // the whole elevation range: its first step is as fine as the layer
+    // grid's circles resolve. A narrower column squeezes its nodes far
+    // finer, and a node there would hold a stray part of one circle's
+    // deposits on a sliver of sky: its weight is spread over the smallest
+    // resolved cell instead (nothing lies beyond the edge).
     const int n = elevationNodes_;
     std::vector<double> omega(static_cast<std::size_t>(n) * static_cast<std::size_t>(azimuthNodes_) * 2, 0.0);
+    std::vector<double> floor(omega.size(), 0.0);
     const double fineRad = edgeStepDeg_ * kDegToRad;
+    const double halfFirstStepRad = 0.5 * nodeFraction_[1] * (90.0 - lowestElevationDeg_) * kDegToRad;
     std::vector<double> cosNode(static_cast<std::size_t>(n));
     for (int side = 0; side < 2; ++side) {
         for (int b = 0; b < edgeNodes_; ++b) {
@@ -785,12 +794,19 @@ std::vector<double> ResponseTable::nodeSolidAngles() const {
                 else
                     integral += std::sin(low * kDegToRad + spanRad);
                 const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(azimuthNodes_);
-                omega[(row + static_cast<std::size_t>(i)) * 2 + static_cast<std::size_t>(side)] += hatNear * fineRad * integral;
-                if (hatFar > 0)
-                    omega[(row + static_cast<std::size_t>(iFar)) * 2 + static_cast<std::size_t>(side)] += hatFar * fineRad * integral;
+                const double least = halfFirstStepRad * std::cos(low * kDegToRad + spanRad * nodeFraction_[k]);
+                const std::size_t near = (row + static_cast<std::size_t>(i)) * 2 + static_cast<std::size_t>(side);
+                const std::size_t far = (row + static_cast<std::size_t>(iFar)) * 2 + static_cast<std::size_t>(side);
+                omega[near] += hatNear * fineRad * integral;
+                floor[near] += hatNear * fineRad * least;
+                if (hatFar > 0) {
+                    omega[far] += hatFar * fineRad * integral;
+                    floor[far] += hatFar * fineRad * least;
+                }
             }
         }
     }
+    for (std::size_t k = 0; k < omega.size(); ++k) omega[k] = std::max(omega[k], floor[k]);
     return omega;
 }
 
