@@ -43,6 +43,9 @@ Rgb rgb(unsigned hex) {
 constexpr unsigned kBandColours[5] = {kFirstBandColour, 0xd55e00, 0x009e73, 0xcc79a7, 0xe69f00};
 const std::vector<double> kBandDashes[5] = {{}, {10, 5}, {2, 4}, {12, 4, 2, 4}, {20, 6}};
 
+// Dash-dot: no band has it.
+const std::vector<double> kRateDash = {9, 3, 2, 3};
+
 constexpr unsigned kInk = 0x000000;
 constexpr unsigned kGrid = 0xcccccc;
 constexpr unsigned kHatch = 0x808080;
@@ -186,7 +189,7 @@ public:
         for (int i = 0; i < chart_.captionCount; ++i)
             for (const std::string& l : c_.wrap(text(chart_.caption[i]), kTextSmall, kWidth - 2 * 30))
                 captionLines.push_back(l);
-        const double legendHeight = 3 * 17;
+        const double legendHeight = (hasRates() ? 4 : 3) * 17;
         const double stripsHeight = chart_.bandCount * 34.0;
         const double axisHeight = chart_.axisRows * 17.0 + 6;
         double bottom = kHeight - 12 - captionLines.size() * 16.0 - legendHeight - stripsHeight - axisHeight - 8;
@@ -194,11 +197,14 @@ public:
         top_ = kPlotTop;
         bottom_ = std::floor(bottom);
         levelRange();
+        rateRange();
         c_.fillRect(kPlotLeft, top_, kPlotRight - kPlotLeft, bottom_ - top_, 0xffffff);
         windows();
         poorSteps();
         grid();
+        rateAxis();
         curves();
+        rateCurve();
         windowDetails();
         c_.frame(kPlotLeft, top_, kPlotRight - kPlotLeft, bottom_ - top_, kInk);
         double y = bottom_ + 4;
@@ -217,6 +223,8 @@ public:
 private:
     double x(double hours) const { return kPlotLeft + hours / chart_.hours * (kPlotRight - kPlotLeft); }
     double y(double level) const { return bottom_ - (level - low_) / (high_ - low_) * (bottom_ - top_); }
+    double yRate(double rate) const { return bottom_ - rate / rateHigh_ * (bottom_ - top_); }
+    bool hasRates() const { return chart_.kind == ZORB_CHART_DAY && chart_.rates && chart_.rateCount > 0; }
     // The stretch of the time axis that step i stands for.
     std::pair<double, double> stepSpan(int i) const {
         const double t = i * chart_.stepHours;
@@ -241,6 +249,76 @@ private:
         low_ = niceFloor(lo - 1, 5);
         high_ = niceCeil(hi + 1, 5);
         if (high_ - low_ < 10) high_ = low_ + 10;
+    }
+
+    // The rate's own scale, linear from zero: the dB axis is already the
+    // logarithmic one, and a count from zero reads as what is heard.
+    void rateRange() {
+        if (!hasRates()) return;
+        double most = 0;
+        for (int i = 0; i < chart_.rateCount; ++i)
+            if (std::isfinite(chart_.rates[i])) most = std::max(most, chart_.rates[i]);
+        // Five steps of 1, 2 or 5 times a power of ten, the top a little clear.
+        const double raw = std::max(most * 1.08, 1e-3) / 5;
+        const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+        rateStep_ = magnitude * (raw <= magnitude ? 1 : raw <= 2 * magnitude ? 2 : raw <= 5 * magnitude ? 5 : 10);
+        rateHigh_ = std::ceil(std::max(most * 1.08, 1e-3) / rateStep_ - 1e-9) * rateStep_;
+    }
+
+    static std::string rateFigure(double v) {
+        char buffer[32];
+        if (v >= 1000) {
+            std::snprintf(buffer, sizeof buffer, "%gk", v / 1000);
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%g", v);
+        }
+        return buffer;
+    }
+
+    void rateAxis() {
+        if (!hasRates()) return;
+        for (int k = 0; k * rateStep_ <= rateHigh_ + rateStep_ * 1e-6; ++k) {
+            const double v = k * rateStep_, py = yRate(v);
+            c_.hline(kPlotRight, kPlotRight + 4, py, kRateColour);
+            c_.write(rateFigure(std::round(v / rateStep_) * rateStep_), kRateAxisX, py + 4, kTextSmall);
+        }
+        // Read downwards, clear of the figures.
+        cairo_save(c_.cr());
+        cairo_translate(c_.cr(), kWidth - 13, (top_ + bottom_) / 2);
+        cairo_rotate(c_.cr(), M_PI / 2);
+        c_.write("echoes per hour", 0, 0, kTextNormal, Canvas::Centre);
+        cairo_restore(c_.cr());
+    }
+
+    void rateCurve() {
+        if (!hasRates()) return;
+        cairo_t* cr = c_.cr();
+        cairo_save(cr);
+        cairo_rectangle(cr, kPlotLeft, top_, kPlotRight - kPlotLeft, bottom_ - top_);
+        cairo_clip(cr);
+        c_.colour(kRateColour);
+        cairo_set_line_width(cr, 2);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_dash(cr, kRateDash.data(), static_cast<int>(kRateDash.size()), 0);
+        bool open = false;
+        for (int i = 0; i < chart_.rateCount; ++i) {
+            const double v = chart_.rates[i];
+            if (!std::isfinite(v)) {
+                open = false;
+                continue;
+            }
+            const double px = x(i * chart_.stepHours), py = yRate(v);
+            if (open) {
+                cairo_line_to(cr, px, py);
+            } else {
+                cairo_move_to(cr, px, py);
+                if (i + 1 >= chart_.rateCount || !std::isfinite(chart_.rates[i + 1])) cairo_line_to(cr, px + 1, py);
+            }
+            open = true;
+        }
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        cairo_restore(cr);
     }
 
     void grid() {
@@ -443,11 +521,22 @@ private:
         c_.fillRect(bx, base3 - 11, 24, 12, kSideB);
         for (double px = bx; px < bx + 24; px += 4) c_.vline(px, base3 - 11, base3 + 1, kInk);
         c_.write("B, right; figures: heading from the own station", bx + 30, base3, kTextSmall);
+
+        if (!hasRates()) return;
+        const double base4 = base3 + 17;
+        c_.colour(kRateColour);
+        cairo_set_line_width(cr, 2);
+        cairo_set_dash(cr, kRateDash.data(), static_cast<int>(kRateDash.size()), 0);
+        cairo_move_to(cr, 30, base4 - 4);
+        cairo_line_to(cr, 66, base4 - 4);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+        c_.write(text(chart_.rateLabel), 72, base4, kTextSmall);
     }
 
     Canvas& c_;
     const zorb_chart& chart_;
-    double top_ = 0, bottom_ = 0, low_ = 0, high_ = 0;
+    double top_ = 0, bottom_ = 0, low_ = 0, high_ = 0, rateHigh_ = 1, rateStep_ = 0.2;
 };
 
 // ---- span: days down, hours across -------------------------------------
@@ -747,7 +836,7 @@ void render(const zorb_chart& chart, Sink& sink) {
 }  // namespace
 }  // namespace zorb::chart
 
-extern "C" __attribute__((visibility("default"))) int zorb_chart_render_v1(const zorb_chart* chart, zorb_chart_sink sink,
+extern "C" __attribute__((visibility("default"))) int zorb_chart_render_v2(const zorb_chart* chart, zorb_chart_sink sink,
                                                                             void* closure, char* error,
                                                                             size_t errorSize) {
     auto fail = [&](const char* message) {

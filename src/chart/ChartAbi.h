@@ -11,8 +11,8 @@
 extern "C" {
 #endif
 
-#define ZORB_CHART_ABI_VERSION 1
-#define ZORB_CHART_ENTRY "zorb_chart_render_v1"
+#define ZORB_CHART_ABI_VERSION 2
+#define ZORB_CHART_ENTRY "zorb_chart_render_v2"
 
 enum zorb_chart_kind { ZORB_CHART_DAY = 1, ZORB_CHART_SPAN = 2, ZORB_CHART_SKED = 3 };
 enum zorb_chart_format { ZORB_CHART_SVG = 1, ZORB_CHART_PNG = 2, ZORB_CHART_PDF = 3 };
@@ -81,6 +81,12 @@ typedef struct {
     const unsigned char* undecided;
     const zorb_chart_mark* marks;
     int markCount;
+    /* Day, with a link budget: the own station's echoes per hour at the
+     * first band's steps (NaN where none), a curve of its own against a
+     * right axis; NULL without one. */
+    const double* rates;
+    int rateCount;
+    const char* rateLabel; /* the legend's words */
 } zorb_chart;
 
 /* Takes the next bytes of the image; returns 0, or nonzero to stop. */

@@ -30,5 +30,9 @@ inline constexpr unsigned kWindowFill = 0xffe08a;
 inline constexpr unsigned kMarkColour = 0x000000;
 // The first band's curve.
 inline constexpr unsigned kFirstBandColour = 0x0072b2;
+// The own station's echoes per hour (day, with a link budget), dash-dotted
+// against the right axis; the axis's figures start here.
+inline constexpr unsigned kRateColour = 0x000000;
+inline constexpr double kRateAxisX = kPlotRight + 7;
 
 }  // namespace zorb::chart

@@ -42,6 +42,7 @@ struct ChartData {
     std::vector<double> cells;
     std::vector<unsigned char> undecided;
     std::vector<zorb_chart_mark> marks;
+    std::vector<double> rates;
 
     const char* keep(std::string text) { return texts.emplace_back(std::move(text)).c_str(); }
 
@@ -61,6 +62,8 @@ struct ChartData {
         chart.undecided = undecided.empty() ? nullptr : undecided.data();
         chart.marks = marks.data();
         chart.markCount = static_cast<int>(marks.size());
+        chart.rates = rates.empty() ? nullptr : rates.data();
+        chart.rateCount = static_cast<int>(rates.size());
         return drawChart(chart);
     }
 
@@ -133,6 +136,17 @@ std::string dayChart(const ForecastDocument& d, OutputFormat format) {
     c.hours = 24;
     c.stepHours = run.inputs.stepMinutes / 60.0;
     for (const BandForecast& band : run.bands) data.addBand(band, start);
+    const ForecastInputs& in = run.inputs;
+    if (in.link) {
+        // The first band's, as its best windows are; none where nothing reflects.
+        for (const StepRow& row : run.bands.front().steps)
+            if (row.utc >= start)
+                data.rates.push_back(row.step.levelDb ? row.stationEchoesPerHour.value_or(0) : kNone);
+        c.rateLabel = data.keep("echoes per hour " + in.own.label + " hears while " + in.partner.label + " sends, " +
+                                mhzText(run.bands.front().frequencyMHz) + " (right axis); link budget " +
+                                fixed(linkBudgetDb(*in.link), 1) + " dB against the standard station" +
+                                (in.link->calibratedReceivingSideDb ? ", as calibrated" : ""));
+    }
 
     std::vector<Seconds> tickTimes;
     for (int h = 0; h <= 24; h += 2) tickTimes.push_back(start + std::chrono::hours(h));
@@ -157,7 +171,10 @@ std::string dayChart(const ForecastDocument& d, OutputFormat format) {
     }
     data.caption.push_back(data.keep(levelCaption() + " Hatched: poor in every band drawn, lettered by the first "
                                      "band's reason. Best windows of " + mhzText(run.bands.front().frequencyMHz) +
-                                     ", numbered best first."));
+                                     (in.link ? " by the own station's echoes per hour" : "") + ", numbered best first." +
+                                     (in.link ? " Echoes per hour: each source scaled by its own (s - 1) / 2 power of "
+                                                "the link budget, so the curve is no fixed offset of the level."
+                                              : "")));
     if (localRow) data.caption.push_back(data.keep("Local time: TZ " + zoneName(d.zone) + "."));
     data.caption.push_back(data.keep(modelCaption()));
     return data.draw(format, d.from);

@@ -167,12 +167,22 @@ inline constexpr double kReasonAlongPathDeg = 25.0;
 
 // ---- Sources and activity --------------------------------------------
 
-// Scale anchor between the sporadic background and the showers: the six
-// sporadic sources together as a ZHR-equivalent, per hour. No catalogue
-// gives a sporadic ZHR; about 10 is what planners add for the background
-// (YA-MS adds a constant 10), and it makes the antihelion share (about 2)
-// the same order as the IMO's visual ANT rate of 4.
-inline constexpr double kSporadicTotalZhr = 10.0;
+// Scale anchor between the sporadic background and the showers: the
+// antihelion source, which moves at the speed weighting's reference speed
+// (its radio weight is its flux weight), carries the ZHR the IMO gives its
+// visual counterpart, the table's ANT row (ZHR 4, IMO calendar table 5);
+// the other five follow by their radio weights, about 27 together. Both
+// stand as zenithal rates, as a shower's ZHR does. The earlier total of
+// 10 was an observer's hourly rate of sporadics (what planners add for
+// the background) taken as a sum of zenithal rates, and under the speed
+// exponent 3 it left the antihelion at 1.5 against the IMO's 4. Read as a
+// visual observer would (each source's rate times the sine of its
+// elevation), the anchored background gives 5.8 an hour as the daily mean
+// at 35 N in January, peaking at 12 before dawn, against the 10 to 12
+// (6 in the evening, 16 before dawn) published for the corrected sporadic
+// hourly rate; the 10 gave 2.2. The IMO's ANT counts only its 30 x 15 deg
+// area, so this anchor is the low end, not a fit.
+inline constexpr const char* kSporadicAnchorCode = "ANT";
 
 // Mass index s of the sporadic background. One value for all six sources,
 // from radar measurements near 2.1 (Pokorny & Brown 2016, A&A 592:A150).

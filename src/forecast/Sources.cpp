@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "forecast/Assumptions.hpp"
 #include "forecast/Constants.hpp"
@@ -193,7 +195,8 @@ double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : 
  *           s carries r into the radio weights).
  * Notes:
  *  1. The table's ANT row is the sporadic antihelion source: it is never
- *     returned as a shower, and the code "ANT" selects the sporadic one.
+ *     returned as a shower, the code "ANT" selects the sporadic one, and
+ *     its ZHR sets the sporadic scale (assumption::kSporadicAnchorCode).
  *  2. Shower strength ZHR 10^(-B |lambda - lambda_max|), zero outside the
  *     activity window; strengthLow/High span the maximum shifted by the
  *     peak-time uncertainty either way.
@@ -212,8 +215,17 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     std::vector<Source> out;
     const double sunDeg = solarLongitudeJ2000DegHourly(t);
 
-    double weightSum = 0;
-    for (const SporadicSource& s : kSporadic) weightSum += radioWeight(s);
+    // Every sporadic strength in proportion to its radio weight, the
+    // anchor's at the table's ZHR.
+    static const double zhrPerWeight = [] {
+        const ShowerEntry* anchor = findShower(as::kSporadicAnchorCode);
+        const auto sporadic = std::find_if(kSporadic.begin(), kSporadic.end(), [](const SporadicSource& s) {
+            return std::string(s.code) == as::kSporadicAnchorCode;
+        });
+        if (!anchor || !std::isfinite(anchor->zhr) || sporadic == kSporadic.end())
+            throw std::logic_error("the sporadic anchor is not in the shower table");
+        return anchor->zhr / radioWeight(*sporadic);
+    }();
     for (const SporadicSource& s : kSporadic) {
         if (!wanted(s.code, selection, selection.sporadic)) continue;
         Source src;
@@ -221,7 +233,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         src.name = s.name;
         src.sporadic = true;
         src.massIndex = as::kSporadicMassIndex;
-        src.strength = as::kSporadicTotalZhr * radioWeight(s) / weightSum;
+        src.strength = zhrPerWeight * radioWeight(s);
         src.strengthLow = src.strengthHigh = src.strength;
         src.samples = sporadicSamples(s, sunDeg);
         out.push_back(std::move(src));

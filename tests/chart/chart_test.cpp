@@ -159,6 +159,109 @@ TEST(DayChart, CurveTopsAtTheStepOfTheDaysHighestLevel) {
     }
 }
 
+// The own station's echoes per hour: a curve of its own against a right
+// axis, linear from zero at the frame's bottom, only with a link budget.
+TEST(DayChart, OwnStationRateCurveTopsAtTheHighestRateAndOnlyWithALinkBudget) {
+    ZoneFor utc("UTC");
+    TempFolder folder;
+    struct Case {
+        std::vector<std::string> arguments, link;
+        std::string day;
+    };
+    const std::vector<std::string> geminids = {"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--date", "2026-12-14"};
+    const Case cases[] = {
+        {geminids, {"--power", "100", "--gain", "10"}, "2026-12-14"},
+        // Two bands, poor steps lettered in the plot: the rate is the first band's.
+        {with(kQuadrantids, {"--band", "50,144"}), {"--power", "1000", "--threshold", "-120", "--partner-power", "100"},
+         "2026-01-04"},
+    };
+    for (const Case& c : cases) {
+        struct Rate {
+            double hours, rate;
+        };
+        std::vector<Rate> rates;
+        std::vector<double> poor;
+        std::string firstBand;
+        for (const auto& row : csvRows(runCli(with(with(c.arguments, c.link), {"--format", "csv"})).out)) {
+            if (firstBand.empty()) firstBand = row.at("band_mhz");
+            if (row.at("band_mhz") != firstBand) continue;
+            const double hours = hoursOfStamp(row.at("utc"), c.day);
+            if (row.at("poor") == "1") poor.push_back(hours);
+            if (!row.at("level_db").empty())
+                rates.push_back({hours, std::stod(row.at("station_echoes_per_hour"))});
+        }
+        ASSERT_GT(rates.size(), 100u) << c.day;
+        // Columns clear of poor steps (whose letters are black too).
+        auto clear = [&](int x) {
+            const double h = (x - kPlotLeft) / (kPlotRight - kPlotLeft) * 24;
+            return std::none_of(poor.begin(), poor.end(), [&](double t) { return std::fabs(t - h) < 0.3; });
+        };
+        auto curveTop = [](const Image& image, int x, int bottom) {
+            for (int y = static_cast<int>(kPlotTop) + 1; y < bottom; ++y)
+                if (near(image.at(x, y), kRateColour, 60)) return y;
+            return -1;
+        };
+        for (const bool withLink : {true, false}) {
+            const Image image = drawnPng(folder, withLink ? with(c.arguments, c.link) : c.arguments, "rate.png");
+            ASSERT_FALSE(image.rgb.empty());
+            // The frame's left edge runs down to its bottom line.
+            int bottom = static_cast<int>(kPlotTop) + 1;
+            while (bottom + 1 < image.height && near(image.at(static_cast<int>(kPlotLeft), bottom + 1), 0x000000u, 60)) ++bottom;
+            ASSERT_GT(bottom, kRowsTo - 1);
+            int inkColumns = 0, axisInk = 0, top = image.height, sumX = 0, columns = 0;
+            for (int x = static_cast<int>(kPlotLeft) + 3; x < static_cast<int>(kPlotRight) - 3; ++x) {
+                if (!clear(x)) continue;
+                const int y = curveTop(image, x, bottom - 2);
+                if (y < 0) continue;
+                ++inkColumns;
+                if (y < top) top = y, sumX = 0, columns = 0;
+                if (y == top) sumX += x, ++columns;
+            }
+            for (int x = static_cast<int>(kRateAxisX); x < image.width; ++x)
+                axisInk += countInColumn(image, x, static_cast<int>(kPlotTop), bottom, 0x000000u, 60);
+            if (!withLink) {
+                EXPECT_EQ(inkColumns, 0) << c.day;
+                EXPECT_EQ(axisInk, 0) << c.day;
+                continue;
+            }
+            EXPECT_GT(axisInk, 200) << c.day << ": the right axis's figures";
+            ASSERT_GT(inkColumns, 300) << c.day;
+            auto rateAt = [&](double hours) {
+                for (std::size_t i = 0; i + 1 < rates.size(); ++i)
+                    if (rates[i].hours <= hours && hours <= rates[i + 1].hours) {
+                        const double f = (hours - rates[i].hours) / (rates[i + 1].hours - rates[i].hours);
+                        return rates[i].rate + f * (rates[i + 1].rate - rates[i].rate);
+                    }
+                return -1.0;
+            };
+            const double most = std::max_element(rates.begin(), rates.end(), [](const Rate& a, const Rate& b) {
+                                    return a.rate < b.rate;
+                                })->rate;
+            const double hours = (static_cast<double>(sumX) / columns - kPlotLeft) / (kPlotRight - kPlotLeft) * 24;
+            EXPECT_GT(rateAt(hours), 0.95 * most) << c.day << ": the top is drawn at " << hours << " h";
+            // A linear scale from zero: heights above the bottom go as the
+            // rates (a relabelled dB scale would not). Measured where the
+            // curve is flat, at a rate well below the top.
+            const Rate* flat = nullptr;
+            double flatness = 1e9;
+            for (std::size_t i = 2; i + 2 < rates.size(); ++i) {
+                const double r = rates[i].rate, slope = std::fabs(rates[i + 2].rate - rates[i - 2].rate);
+                if (r < 0.3 * most || r > 0.8 * most || !clear(xOf(rates[i].hours, 24)) || slope >= flatness) continue;
+                flat = &rates[i], flatness = slope;
+            }
+            ASSERT_TRUE(flat) << c.day;
+            int flatTop = image.height;
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int y = curveTop(image, xOf(flat->hours, 24) + dx, bottom - 2);
+                if (y >= 0) flatTop = std::min(flatTop, y);
+            }
+            ASSERT_LT(flatTop, bottom) << c.day;
+            EXPECT_NEAR((bottom - flatTop) / static_cast<double>(bottom - top), flat->rate / most, 0.04)
+                << c.day << " at " << flat->hours << " h";
+        }
+    }
+}
+
 // Rows of the span's days: from kSpanTop to the frame's bottom line.
 struct Rows {
     double top = kSpanTop, height = 0;

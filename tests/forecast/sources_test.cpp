@@ -5,10 +5,12 @@
 #include <erfa.h>
 #include <erfam.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "forecast/Sources.hpp"
+#include "forecast/Time.hpp"
 
 namespace zorb::forecast {
 namespace {
@@ -107,15 +109,15 @@ TEST(SporadicSources, AntihelionCountedOnce) {
     const Instant t = instantFromUtc(2026, 3, 15, 0);  // inside ANT's window, no Taurids
     SourceSelection all;
     int ant = 0, sporadic = 0;
-    double total = 0;
+    double antStrength = 0;
     for (const Source& s : activeSources(t, all)) {
         ant += s.code == "ANT";
         if (s.code == "ANT") {
             EXPECT_TRUE(s.sporadic);
+            antStrength = s.strength;
         }
         if (!s.sporadic) continue;
         ++sporadic;
-        total += s.strength;
         double shares = 0;
         for (const RadiantSample& p : s.samples) {
             shares += p.share;
@@ -127,10 +129,37 @@ TEST(SporadicSources, AntihelionCountedOnce) {
     }
     EXPECT_EQ(ant, 1);
     EXPECT_EQ(sporadic, 6);
-    EXPECT_NEAR(total, 10.0, 1e-9);  // the stated anchor
+    EXPECT_NEAR(antStrength, 4.0, 1e-9);  // the stated anchor: the IMO's ANT ZHR
     SourceSelection showers;
     showers.sporadic = false;
     EXPECT_EQ(find(activeSources(t, showers), "ANT"), nullptr);
+}
+
+// The sporadic background as a visual observer would count it, each
+// source's zenithal rate times the sine of its elevation: before dawn at
+// 50 N, in every season, no more than the 16 an hour published for the
+// corrected sporadic rate at 4 a.m. (anchored on the IMO's ANT area, the
+// model is the low end) and not below a third of it.
+TEST(SporadicSources, BeforeDawnAVisualObserverCountsNearThePublishedRate) {
+    constexpr double kPublishedPreDawnPerHour = 16;  // Gale Encyclopedia of Science, "Sporadic meteors"
+    const double lat = 50 * ERFA_DD2R, lon = 10 * ERFA_DD2R;
+    const Vec3 up{std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    SourceSelection sporadic;
+    sporadic.allShowers = false;
+    for (const int month : {1, 3, 7, 9}) {
+        double best = 0;
+        for (int hour = 0; hour < 24; ++hour) {
+            const Instant t = instantFromUtc(2026, month, 20, hour);
+            const Mat3 toEarth = celestialToTerrestrial(t);
+            double rate = 0;
+            for (const Source& s : activeSources(t, sporadic))
+                for (const RadiantSample& p : s.samples)
+                    rate += s.strength * p.share * std::max(0.0, dot(toEarth * p.directionJ2000, up));
+            best = std::max(best, rate);
+        }
+        EXPECT_LE(best, kPublishedPreDawnPerHour) << month;
+        EXPECT_GE(best, kPublishedPreDawnPerHour / 3) << month;
+    }
 }
 
 // The apex of the Earth's way lies on the ecliptic 90 deg west of the Sun,

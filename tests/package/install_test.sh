@@ -94,6 +94,13 @@ head -n 1 "$work/sked.txt" | grep -qx 'THE ORBITRACE TIMING ORACLE - zorb 1.44 s
     fail "sked: $(head -n 1 "$work/sked.txt")"
 [ -z "$(ls -A "$work/empty")" ] || fail "the commands wrote into the folder: $(ls -A "$work/empty")"
 
+# The installed program finds its chart plugin and font configuration
+# under /usr, not beside a build.
+echo "== a chart from the installed program"
+/usr/bin/zorb forecast --own JO40AB --partner JO60AA --date 2026-08-12 --output "$work/day.png" ||
+    fail "the installed zorb drew no chart"
+[ "$(head -c 8 "$work/day.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "day.png is no PNG"
+
 echo "== apt-get remove zorb"
 dpkg -L zorb >"$work/files"
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq zorb </dev/null
