@@ -1,6 +1,7 @@
 // The physics forecast's cost: one response table on all cores and on one,
 // one time step with every active source, one day at 10-minute steps with
-// its table, the default 4-character case (centre and corner tables, and
+// its table, one day at 1-minute steps through a radiant's setting and
+// rising, the default 4-character case (centre and corner tables, and
 // a step through all of them), and the memory of the tables of one path
 // and band.
 
@@ -63,6 +64,27 @@ void forecastDay(benchmark::State& state) {
     }
 }
 BENCHMARK(forecastDay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A day at one-minute steps through a setting and a rising edge, the
+// table included: the Leonids on 17 Nov set at about 13:57 and rise at
+// about 20:04 seen from the middle of 55.80N 25.42E - 62.68N 13.74E.
+void forecastDayMinutesEdges(benchmark::State& state) {
+    ForecastSetup s;
+    s.own = stationFromLatLon(55.799, 25.415);
+    s.partner = stationFromLatLon(62.683, 13.738);
+    s.frequencyMHz = 144;
+    s.layerHeightKm = 100;
+    SourceSelection leonids;
+    leonids.sporadic = false;
+    leonids.allShowers = false;
+    leonids.codes = {"LEO"};
+    for (auto _ : state) {
+        const PathForecast f(s);
+        auto steps = f.span(instantFromUtc(2026, 11, 17), instantFromUtc(2026, 11, 17, 23, 59), 1, leonids);
+        benchmark::DoNotOptimize(steps);
+    }
+}
+BENCHMARK(forecastDayMinutesEdges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The default setup for two 4-character locators: the centre table and
 // the corner tables, all cores, and one step through all of them.

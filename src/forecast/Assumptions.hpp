@@ -75,6 +75,22 @@ inline constexpr double kTableCircleStepDeg = 2.0;
 inline constexpr int kTableHeightNodes = 3;
 inline constexpr double kTableNormalStepDeg = 0.7;
 
+// The response's edges (the radiant on the horizon of the last reflection
+// point, the zenith hole, the limits of what both stations see) are held
+// per side at this many azimuths to one azimuth step (0.5 deg): between
+// them an edge's elevation is taken linear, and a radiant low on the
+// horizon moves by 0.5 deg of azimuth in two to four minutes.
+inline constexpr int kTableEdgeNodesPerAzimuthStep = 5;
+
+// Between a column's edges the elevation nodes lie at the resolution's
+// step in the middle and closer towards either edge: the first step is
+// this fraction of the middle one and each next one this factor larger,
+// up to the middle step (about 0.14 deg first at 2.5 deg). Within a
+// degree of an edge the response ramps from nothing to its largest
+// values, which a uniform step smoothed over.
+inline constexpr double kTableEdgeFirstStep = 1.0 / 12.0;
+inline constexpr double kTableEdgeStepGrowth = 1.5;
+
 // The layer is taken to end this many standard deviations from h0: a
 // ground cell whose lowest commonly seen height lies below h0 - 3 sigma
 // sees the whole Gaussian (Gauss-Hermite nodes), one whose lowest height

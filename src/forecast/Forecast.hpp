@@ -46,7 +46,7 @@ namespace zorb::forecast {
 // it. Bumped whenever a change moves any number.
 inline constexpr const char* kForecastModelVersion =
     "zorb forecast model 5: underdense forward scatter, WGS84, one Gaussian layer (the part both see), "
-    "response table 2.5 deg, s 1.5-2.4, sporadic (v/30)^3 fitted to counts, antihelion at ANT's ZHR";
+    "response table 2.5 deg cut at its edges, s 1.5-2.4, sporadic (v/30)^3 fitted to counts, antihelion at ANT's ZHR";
 
 struct ForecastSetup {
     Station own, partner;

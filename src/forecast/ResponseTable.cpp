@@ -100,6 +100,31 @@ Quadrature gaussLegendre(int n) {
     return q;
 }
 
+// atan2 without libm, for placing directions on the nodes: octants
+// folded onto |z| <= tan(pi/8), then the odd series to z^21; error under
+// 2e-10 rad (1e-8 deg), a fifth of the cost of the library's.
+inline double fastAtan2(double y, double x) {
+    // (-1)^n / (2n + 1), n = 0 .. 10
+    static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
+                                   1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
+    const double ax = std::abs(x), ay = std::abs(y);
+    const double hi = std::max(ax, ay), lo = std::min(ax, ay);
+    if (!(hi > 0)) return 0.0;
+    double z = lo / hi, base = 0.0;
+    if (z > 0.41421356237309503) {  // tan(pi/8)
+        z = (z - 1.0) / (z + 1.0);
+        base = kPi / 4;
+    }
+    const double s = z * z;
+    const double p =
+        ((((((((((c[10] * s + c[9]) * s + c[8]) * s + c[7]) * s + c[6]) * s + c[5]) * s + c[4]) * s + c[3]) * s + c[2]) *
+              s + c[1]) * s + c[0]);
+    double r = base + z * p;
+    if (ay > ax) r = kPi / 2 - r;
+    if (x < 0) r = kPi - r;
+    return y < 0 ? -r : r;
+}
+
 // Upper tail of the standard normal, P(Z > z).
 double upperTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
 
@@ -144,21 +169,6 @@ double visibleGroundRangeM(double heightKm, double minElevationDeg) {
     return r * angle;
 }
 
-// Int hat(e) cos(e) de of one elevation node, clipped to the table's range:
-// the node's solid angle per radian of azimuth.
-double nodeSolidAngle(double nodeDeg, double stepDeg, double lowDeg, double highDeg) {
-    const double a = std::max(nodeDeg - stepDeg, lowDeg), b = std::min(nodeDeg + stepDeg, highDeg);
-    constexpr int kSteps = 256;
-    const double h = (b - a) / kSteps;
-    double sum = 0;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double e = a + i * h;
-        const double f = (1.0 - std::abs(e - nodeDeg) / stepDeg) * std::cos(e * kDegToRad);
-        sum += f * (i == 0 || i == kSteps ? 1 : (i % 2 ? 4 : 2));
-    }
-    return sum * h / 3.0 * kDegToRad;
-}
-
 // Every step finite and within its bounds (a NaN fails every comparison).
 void checkStep(const char* name, double value, double low, double high, const char* unit) {
     if (!(value >= low && value <= high)) {
@@ -197,12 +207,30 @@ Vec3 fromAzimuthElevation(double azimuthDeg, double elevationDeg) {
     return {std::cos(e) * std::cos(a), -std::cos(e) * std::sin(a), std::sin(e)};
 }
 
-const float* ResponseTable::node(int azimuthIndex, int elevationIndex, int side) const {
+std::size_t ResponseTable::nodeOffset(int azimuthIndex, int elevationIndex, int side) const {
     const std::size_t index =
         (static_cast<std::size_t>(elevationIndex) * static_cast<std::size_t>(azimuthNodes_) +
          static_cast<std::size_t>(azimuthIndex)) * 2 + static_cast<std::size_t>(side);
-    return data_.data() + index * static_cast<std::size_t>(valuesPerSide_);
+    return index * static_cast<std::size_t>(valuesPerSide_);
 }
+
+const float* ResponseTable::node(int azimuthIndex, int elevationIndex, int side) const {
+    return data_.data() + nodeOffset(azimuthIndex, elevationIndex, side);
+}
+
+// One layer point's part of the table: its circle of trail directions in
+// the path frame, what its counting weight needs along the circle, and
+// its moments.
+struct ResponseTable::LayerPoint {
+    Vec3 f1, f2;                // the circle's axes
+    Vec3 normalFrame, upFrame;  // the circle's pole (the spheroid normal's bisector) and P's zenith
+    double up1 = 0, up2 = 0;    // the axes' heights above P's horizon
+    double pl1 = 0, pl2 = 0;    // their components normal to the scattering plane
+    double sin2Phi = 0;
+    int side = kSideA;
+    double base[kMassCount] = {};
+    double moments[kMoments] = {};
+};
 
 ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const Radio& radio,
                                    const TableResolution& res, int threads) {
@@ -215,13 +243,43 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         if (std::abs(t.massIndices_[static_cast<std::size_t>(m)] - assumption::kMomentMassIndex) < 1e-9)
             t.momentIndex_ = m;
     t.valuesPerSide_ = t.massCount_ + kMoments;
-    t.azimuthStepDeg_ = res.azimuthStepDeg;
-    t.elevationStepDeg_ = res.elevationStepDeg;
+    static_assert(kMassCount >= 2, "the table interpolates between mass indices");
     t.lowestElevationDeg_ = assumption::kTableLowestElevationDeg;
     t.azimuthNodes_ = static_cast<int>(std::lround(360.0 / res.azimuthStepDeg));
     t.azimuthStepDeg_ = 360.0 / t.azimuthNodes_;
-    t.elevationNodes_ = static_cast<int>(std::lround((90.0 - t.lowestElevationDeg_) / res.elevationStepDeg)) + 1;
-    t.elevationStepDeg_ = (90.0 - t.lowestElevationDeg_) / (t.elevationNodes_ - 1);
+    {
+        // Node fractions along a column from its low edge to its high one:
+        // the uniform step of the resolution in the middle, steps growing
+        // from a small first one at either end, where the response ramps.
+        const int uniformNodes = static_cast<int>(std::lround((90.0 - t.lowestElevationDeg_) / res.elevationStepDeg)) + 1;
+        const double h = 1.0 / (uniformNodes - 1);
+        std::vector<double> ends;
+        for (double step = h * assumption::kTableEdgeFirstStep; step < h; step *= assumption::kTableEdgeStepGrowth)
+            ends.push_back(step);
+        double covered = 0;
+        for (const double step : ends) covered += 2 * step;
+        const int middle = std::max(1, static_cast<int>(std::lround((1.0 - covered) / h)));
+        std::vector<double> steps = ends;
+        for (int i = 0; i < middle; ++i) steps.push_back((1.0 - covered) / middle);
+        steps.insert(steps.end(), ends.rbegin(), ends.rend());
+        t.nodeFraction_.assign(1, 0.0);
+        for (const double step : steps) t.nodeFraction_.push_back(t.nodeFraction_.back() + step);
+        t.nodeFraction_.back() = 1.0;
+        t.elevationNodes_ = static_cast<int>(t.nodeFraction_.size());
+        for (std::size_t j = 0; j + 1 < t.nodeFraction_.size(); ++j)
+            t.inverseFractionStep_.push_back(1.0 / (t.nodeFraction_[j + 1] - t.nodeFraction_[j]));
+        t.fractionStart_.assign(kFractionCells, 0);
+        for (int k = 0; k < kFractionCells; ++k) {
+            int j = 0;
+            while (j + 2 < t.elevationNodes_ && t.nodeFraction_[static_cast<std::size_t>(j + 1)] <= static_cast<double>(k) / kFractionCells) ++j;
+            t.fractionStart_[static_cast<std::size_t>(k)] = j;
+        }
+    }
+    t.edgePerNode_ = assumption::kTableEdgeNodesPerAzimuthStep;
+    t.edgeNodes_ = t.azimuthNodes_ * t.edgePerNode_;
+    t.edgeStepDeg_ = t.azimuthStepDeg_ / t.edgePerNode_;
+    t.inverseEdgeStep_ = 1.0 / t.edgeStepDeg_;
+    t.inverseAzimuthStep_ = 1.0 / t.azimuthStepDeg_;
     const std::size_t nodeValues =
         static_cast<std::size_t>(t.azimuthNodes_) * static_cast<std::size_t>(t.elevationNodes_) * 2 *
         static_cast<std::size_t>(t.valuesPerSide_);
@@ -278,6 +336,12 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         if (std::abs(exponent[static_cast<std::size_t>(m)] - exponent[static_cast<std::size_t>(m - 1)] - exponentStep) > 1e-9)
             throw std::logic_error("the table's mass indices must step evenly");
     const double lastPower = 1.0 - exponent.back();
+    // Where that is a whole number of steps (0.3 = 2 x 0.15 for the
+    // table's s), Q^(1 - k_last) follows from Q^(k step) by products.
+    const double stepsToLast = exponentStep > 0 ? lastPower / exponentStep : 0.0;
+    const int lastSteps = std::abs(stepsToLast - std::round(stepsToLast)) < 1e-9 && stepsToLast >= 1 && stepsToLast <= 8
+                              ? static_cast<int>(std::round(stepsToLast))
+                              : 0;
 
     const double pathAzimuth = [&] {
         double s12 = 0, a1 = 0, a2 = 0;
@@ -290,7 +354,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const double sinLowest = std::sin(t.lowestElevationDeg_ * kDegToRad);
     const int valuesPerSide = t.valuesPerSide_;
     const int azimuthNodes = t.azimuthNodes_, elevationNodes = t.elevationNodes_;
-    const double azimuthStep = t.azimuthStepDeg_, elevationStep = t.elevationStepDeg_;
+    const double azimuthStep = t.azimuthStepDeg_;
     const double lowest = t.lowestElevationDeg_;
     const int massCount = t.massCount_, momentIndex = t.momentIndex_;
     const std::size_t maxNodes = std::max(heights.x.size(), cut.x.size());
@@ -354,15 +418,13 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
         return sum / 8.0;
     };
-    std::vector<std::vector<double>> partial(kChunks);
+    std::vector<std::vector<LayerPoint>> points(kChunks);
     std::vector<std::size_t> commonPoints(kChunks, 0);
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
 
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = 0; chunk < kChunks; ++chunk) {
-        std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
-        acc.assign(nodeValues, 0.0);
-        std::vector<double> base(static_cast<std::size_t>(massCount)), value(static_cast<std::size_t>(valuesPerSide));
+        std::vector<LayerPoint>& out = points[static_cast<std::size_t>(chunk)];
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
@@ -425,11 +487,12 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     const Vec3 eT = a * (1.0 / r1), eR = b * (1.0 / r2);
                     const double cos2Phi = std::clamp(dot(eT, eR), -1.0, 1.0);
                     const double cosPhi = std::sqrt((1.0 + cos2Phi) / 2.0);
-                    const double sin2Phi = (1.0 - cos2Phi) / 2.0;  // sin^2 phi
                     const Vec3 bis = eT + eR;
                     const Vec3 pn = cross(eT, eR);
                     if (norm(bis) < 1e-9 || norm(pn) < 1e-12 || cosPhi < 1e-6) continue;
                     const Vec3 n = unit(bis), plane = unit(pn);
+                    LayerPoint lp;
+                    lp.sin2Phi = (1.0 - cos2Phi) / 2.0;  // sin^2 phi
                     // Circle of trail directions normal to n: u1 its highest
                     // direction in the frame, u2 horizontal.
                     Vec3 u1 = path.axisZ - n * dot(path.axisZ, n);
@@ -447,9 +510,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                         u2 = u2 * std::cos(o) - u1 * std::sin(o);
                         u1 = r1v;
                     }
-                    const Vec3 f1 = toPathFrame(path, u1), f2 = toPathFrame(path, u2);
-                    const double up1 = dot(u1, up), up2 = dot(u2, up);
-                    const double pl1 = dot(u1, plane), pl2 = dot(u2, plane);
+                    lp.f1 = toPathFrame(path, u1);
+                    lp.f2 = toPathFrame(path, u2);
+                    lp.normalFrame = toPathFrame(path, n);
+                    lp.upFrame = toPathFrame(path, up);
+                    lp.up1 = dot(u1, up);
+                    lp.up2 = dot(u2, up);
+                    lp.pl1 = dot(u1, plane);
+                    lp.pl2 = dot(u2, plane);
 
                     const double area = stepM * stepM / parts * rk *
                                         std::pow(1.0 + nodeKm[k] * 1000.0 / constant::kMeanEarthRadiusM, 2);
@@ -459,7 +527,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     const double jacobian = (r1 + r2) / (2.0 * cosPhi * r1 * r2);
                     const double scale = area * nodeWeightM[k] * circleStepRad * jacobian;
                     for (int m = 0; m < massCount; ++m)
-                        base[static_cast<std::size_t>(m)] = scale * std::exp(exponent[static_cast<std::size_t>(m)] * logG0);
+                        lp.base[m] = scale * std::exp(exponent[static_cast<std::size_t>(m)] * logG0);
                     const double tau = decayTimeS(radio, nodeKm[k], cosPhi);
                     const double moments[kMoments] = {std::cos(own.azimuthDeg * kDegToRad),
                                                       std::sin(own.azimuthDeg * kDegToRad),
@@ -468,53 +536,140 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                                                       std::sin(partner.azimuthDeg * kDegToRad),
                                                       partner.elevationDeg,
                                                       tau};
-                    const int side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
-
-                    for (int c = 0; c < circleCount; ++c) {
-                        const double cs = circleCos[static_cast<std::size_t>(c)], sn = circleSin[static_cast<std::size_t>(c)];
-                        if (cs * up1 + sn * up2 <= 0) continue;  // radiant below P's horizon
-                        const double sz = cs * f1.z + sn * f2.z;
-                        if (sz < sinLowest) continue;
-                        const double sinBeta = cs * pl1 + sn * pl2;
-                        const double q = 1.0 - sin2Phi * (1.0 - sinBeta * sinBeta);
-                        // Q^(1 - k) for every mass index from one power: the
-                        // exponents step by the same amount.
-                        const double stepPower = std::exp(exponentStep * std::log(q));
-                        double power = std::exp(lastPower * std::log(q));
-                        for (int m = massCount - 1; m >= 0; --m) {
-                            value[static_cast<std::size_t>(m)] = base[static_cast<std::size_t>(m)] * power;
-                            power *= stepPower;
-                        }
-                        const double wm = value[static_cast<std::size_t>(momentIndex)];
-                        for (int j = 0; j < kMoments; ++j) value[static_cast<std::size_t>(massCount + j)] = wm * moments[j];
-
-                        double az = std::atan2(-(cs * f1.y + sn * f2.y), cs * f1.x + sn * f2.x) * kRadToDeg;
-                        if (az < 0) az += 360.0;
-                        const double el = std::asin(std::clamp(sz, -1.0, 1.0)) * kRadToDeg;
-                        const double fa = az / azimuthStep;
-                        int i0 = static_cast<int>(fa);
-                        const double ta = fa - i0;
-                        i0 %= azimuthNodes;
-                        const int i1 = (i0 + 1) % azimuthNodes;
-                        const double fe = (el - lowest) / elevationStep;
-                        int j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes - 2);
-                        const double te = std::clamp(fe - j0, 0.0, 1.0);
-                        const double cellWeight[4] = {(1 - ta) * (1 - te), ta * (1 - te), (1 - ta) * te, ta * te};
-                        const int cellAz[4] = {i0, i1, i0, i1};
-                        const int cellEl[4] = {j0, j0, j0 + 1, j0 + 1};
-                        for (int cell = 0; cell < 4; ++cell) {
-                            double* dst = acc.data() + ((static_cast<std::size_t>(cellEl[cell]) * static_cast<std::size_t>(azimuthNodes) +
-                                                         static_cast<std::size_t>(cellAz[cell])) * 2 + static_cast<std::size_t>(side)) *
-                                                            static_cast<std::size_t>(valuesPerSide);
-                            const double cw = cellWeight[cell];
-                            for (int j = 0; j < valuesPerSide; ++j) dst[j] += cw * value[static_cast<std::size_t>(j)];
-                        }
-                    }
+                    std::copy(std::begin(moments), std::end(moments), lp.moments);
+                    lp.side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
+                    out.push_back(lp);
                 }
             }
               }
         }
     }
+    for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
+
+    // The edges: per side and fine azimuth, the lowest and highest
+    // elevation at which any point's circle lies above that point's
+    // horizon. A point's circle crosses each azimuth a once, at
+    // tan(el) = -(n_x cos a - n_y sin a) / n_z in the frame's terms.
+    // Minima and maxima do not depend on the order they are taken in.
+    const int edgeNodes = t.edgeNodes_;
+    std::vector<double> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
+    for (int b = 0; b < edgeNodes; ++b) {
+        const double a = b * t.edgeStepDeg_ * kDegToRad;
+        edgeCos[static_cast<std::size_t>(b)] = std::cos(a);
+        edgeSin[static_cast<std::size_t>(b)] = std::sin(a);
+    }
+    const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
+    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> lowTan(kChunks), highTan(kChunks);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
+    for (int chunk = 0; chunk < kChunks; ++chunk) {
+        std::vector<double>& lowT = lowTan[static_cast<std::size_t>(chunk)];
+        std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
+        lowT.assign(edgeValues, kNoEdge);
+        highT.assign(edgeValues, -kNoEdge);
+        for (const LayerPoint& lp : points[static_cast<std::size_t>(chunk)]) {
+            const Vec3& n = lp.normalFrame;
+            if (std::abs(n.z) < 1e-12) continue;  // a circle through the zenith: a set of no extent
+            const Vec3& up = lp.upFrame;
+            double* lowS = lowT.data() + static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
+            double* highS = highT.data() + static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
+            const double inverseZ = -1.0 / n.z;
+            // Above the point's horizon c px - s py > 0: the half of the
+            // azimuths within 90 deg of -atan2(py, px), one node more
+            // either side.
+            const double px = up.x - n.x * up.z / n.z, py = up.y - n.y * up.z / n.z;
+            const double centre = -std::atan2(py, px) * kRadToDeg;
+            int first = static_cast<int>(std::floor((centre - 90.0) / t.edgeStepDeg_)) - 1;
+            first %= edgeNodes;
+            if (first < 0) first += edgeNodes;
+            const int span = static_cast<int>(std::ceil(180.0 / t.edgeStepDeg_)) + 3;
+            // In at most two runs of consecutive nodes, without branches.
+            const int count = std::min(span, edgeNodes);
+            const int runs[2][2] = {{first, std::min(first + count, edgeNodes)},
+                                    {0, std::max(0, first + count - edgeNodes)}};
+            for (const auto& run : runs) {
+                const double* cosB = edgeCos.data();
+                const double* sinB = edgeSin.data();
+#pragma omp simd
+                for (int b = run[0]; b < run[1]; ++b) {
+                    const double c = cosB[b], s = sinB[b];
+                    const double tanEl = (n.x * c - n.y * s) * inverseZ;
+                    const bool above = c * up.x - s * up.y + tanEl * up.z > 0;  // the point's horizon
+                    lowS[b] = std::min(lowS[b], above ? tanEl : kNoEdge);
+                    highS[b] = std::max(highS[b], above ? tanEl : -kNoEdge);
+                }
+            }
+        }
+    }
+    t.lowEdgeDeg_.assign(edgeValues, kNoEdge);
+    t.highEdgeDeg_.assign(edgeValues, -kNoEdge);
+    for (std::size_t i = 0; i < edgeValues; ++i) {
+        double low = kNoEdge, high = -kNoEdge;
+        for (int chunk = 0; chunk < kChunks; ++chunk) {
+            low = std::min(low, lowTan[static_cast<std::size_t>(chunk)][i]);
+            high = std::max(high, highTan[static_cast<std::size_t>(chunk)][i]);
+        }
+        if (!(low <= high)) continue;
+        const double lowDeg = std::max(std::atan(low) * kRadToDeg, lowest);
+        const double highDeg = std::atan(high) * kRadToDeg;
+        if (!(highDeg >= lowDeg)) continue;
+        t.lowEdgeDeg_[i] = lowDeg;
+        t.highEdgeDeg_[i] = highDeg;
+    }
+    lowTan.clear();
+    highTan.clear();
+
+    // Deposit every point's circle on the nodes between the edges.
+    std::vector<std::vector<double>> partial(kChunks);
+#pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
+    for (int chunk = 0; chunk < kChunks; ++chunk) {
+        std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
+        acc.assign(nodeValues, 0.0);
+        double value[kValues];
+        for (const LayerPoint& lp : points[static_cast<std::size_t>(chunk)]) {
+            const Vec3 &f1 = lp.f1, &f2 = lp.f2;
+            for (int c = 0; c < circleCount; ++c) {
+                const double cs = circleCos[static_cast<std::size_t>(c)], sn = circleSin[static_cast<std::size_t>(c)];
+                if (cs * lp.up1 + sn * lp.up2 <= 0) continue;  // radiant below P's horizon
+                const double sz = cs * f1.z + sn * f2.z;
+                if (sz < sinLowest) continue;
+                const double sinBeta = cs * lp.pl1 + sn * lp.pl2;
+                const double q = 1.0 - lp.sin2Phi * (1.0 - sinBeta * sinBeta);
+                // Q^(1 - k) for every mass index from one power: the
+                // exponents step by the same amount.
+                const double stepPower = std::exp(exponentStep * std::log(q));
+                double power = stepPower;
+                if (lastSteps > 0)
+                    for (int k = 1; k < lastSteps; ++k) power *= stepPower;
+                else
+                    power = std::exp(lastPower * std::log(q));
+                for (int m = massCount - 1; m >= 0; --m) {
+                    value[m] = lp.base[m] * power;
+                    power *= stepPower;
+                }
+                const double wm = value[momentIndex];
+                for (int j = 0; j < kMoments; ++j) value[massCount + j] = wm * lp.moments[j];
+
+                const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
+                double az = fastAtan2(-dy, dx) * kRadToDeg;
+                if (az < 0) az += 360.0;
+                const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
+                const std::optional<Cell> cell = t.cellOf(az, el, lp.side, true);
+                if (!cell) continue;
+                const double cellWeight[4] = {cell->cw[0], cell->cw[1], cell->cw[2], cell->cw[3]};
+                const int cellAz[4] = {cell->i0, cell->i1, cell->i0, cell->i1};
+                const int cellEl[4] = {cell->j0, cell->j0, cell->j0 + 1, cell->j0 + 1};
+                for (int k = 0; k < 4; ++k) {
+                    double* dst = acc.data() + t.nodeOffset(cellAz[k], cellEl[k], lp.side);
+                    const double cw = cellWeight[k];
+#pragma omp simd
+                    for (int j = 0; j < kValues; ++j) dst[j] += cw * value[j];
+                }
+            }
+        }
+    }
+
+    points.clear();
 
     // Combine the chunks in their fixed order, then divide by each node's
     // solid angle.
@@ -526,63 +681,173 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         for (int chunk = 0; chunk < kChunks; ++chunk) sum += partial[static_cast<std::size_t>(chunk)][static_cast<std::size_t>(i)];
         total[static_cast<std::size_t>(i)] = sum;
     }
-    for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
     partial.clear();
-    const double azimuthStepRad = azimuthStep * kDegToRad;
+    const std::vector<double> omega = t.nodeSolidAngles();
     bool any = false;
-    for (int j = 0; j < elevationNodes; ++j) {
-        const double omega = azimuthStepRad * nodeSolidAngle(lowest + j * elevationStep, elevationStep, lowest, 90.0);
-        const std::size_t first = static_cast<std::size_t>(j) * static_cast<std::size_t>(azimuthNodes) * 2 *
-                                  static_cast<std::size_t>(valuesPerSide);
-        const std::size_t count = static_cast<std::size_t>(azimuthNodes) * 2 * static_cast<std::size_t>(valuesPerSide);
-        for (std::size_t i = first; i < first + count; ++i) {
-            t.data_[i] = static_cast<float>(total[i] / omega);
+    for (std::size_t node = 0; node < omega.size(); ++node) {
+        for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
+            const std::size_t i = node * static_cast<std::size_t>(valuesPerSide) + j;
             if (total[i] != 0) any = true;
+            total[i] = omega[node] > 0 ? total[i] / omega[node] : 0.0;
         }
     }
+    for (std::size_t i = 0; i < nodeValues; ++i) t.data_[i] = static_cast<float>(total[i]);
     t.empty_ = !any;
+    // The best direction: every node of either side's grid, both sides
+    // read there.
     t.best_.assign(static_cast<std::size_t>(t.massCount_), 0.0);
-    for (int i = 0; i < azimuthNodes * elevationNodes; ++i) {
-        const float* a = t.data_.data() + static_cast<std::size_t>(i) * 2 * static_cast<std::size_t>(valuesPerSide);
-        for (int m = 0; m < t.massCount_; ++m)
-            t.best_[static_cast<std::size_t>(m)] =
-                std::max(t.best_[static_cast<std::size_t>(m)], double(a[m]) + a[valuesPerSide + m]);
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < azimuthNodes; ++i) {
+            const double az = i * azimuthStep;
+            const std::size_t b = static_cast<std::size_t>(side * edgeNodes + i * t.edgePerNode_);
+            const double low = t.lowEdgeDeg_[b], high = t.highEdgeDeg_[b];
+            if (!(low <= high)) continue;
+            for (int j = 0; j < elevationNodes; ++j) {
+                const Angles a{az, low + (high - low) * t.nodeFraction_[static_cast<std::size_t>(j)]};
+                double v[2][kValues];
+                int read = 0;
+                for (int s = 0; s < 2; ++s) read += t.sideValues(a, s, v[s]);
+                if (!read) continue;
+                for (int m = 0; m < t.massCount_; ++m)
+                    t.best_[static_cast<std::size_t>(m)] = std::max(t.best_[static_cast<std::size_t>(m)], v[0][m] + v[1][m]);
+            }
+        }
     }
     return t;
 }
 
-std::optional<ResponseTable::Interpolation> ResponseTable::interpolation(const Vec3& d,
-                                                                        double massIndex) const {
-    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return std::nullopt;
-    const double el = std::asin(std::clamp(d.z, -1.0, 1.0)) * kRadToDeg;
-    if (el < lowestElevationDeg_) return std::nullopt;
-    double az = std::atan2(-d.y, d.x) * kRadToDeg;
-    if (az < 0) az += 360.0;
-    Interpolation p{};
-    const double fa = az / azimuthStepDeg_;
-    p.i0 = static_cast<int>(fa);
-    const double ta = fa - p.i0;
-    p.i0 %= azimuthNodes_;
-    p.i1 = (p.i0 + 1) % azimuthNodes_;
-    const double fe = (el - lowestElevationDeg_) / elevationStepDeg_;
-    p.j0 = std::clamp(static_cast<int>(fe), 0, elevationNodes_ - 2);
-    const double te = std::clamp(fe - p.j0, 0.0, 1.0);
-    p.cw[0] = (1 - ta) * (1 - te);
-    p.cw[1] = ta * (1 - te);
-    p.cw[2] = (1 - ta) * te;
-    p.cw[3] = ta * te;
+[[gnu::always_inline]] inline std::optional<ResponseTable::Cell> ResponseTable::cellOf(double az, double el, int side,
+                                                                                     bool clampInside) const {
+    // No integer division: az lies in [0, 360], so one wrap serves.
+    const double fb = az * inverseEdgeStep_;
+    int b0 = static_cast<int>(fb);
+    const double tb = fb - b0;
+    if (b0 >= edgeNodes_) b0 -= edgeNodes_;
+    const int b1 = b0 + 1 == edgeNodes_ ? 0 : b0 + 1;
+    const std::size_t offset = static_cast<std::size_t>(side) * static_cast<std::size_t>(edgeNodes_);
+    const double* lowDeg = lowEdgeDeg_.data() + offset;
+    const double* highDeg = highEdgeDeg_.data() + offset;
+    if (!(lowDeg[b0] <= highDeg[b0] && lowDeg[b1] <= highDeg[b1])) return std::nullopt;
+    const double low = lowDeg[b0] + tb * (lowDeg[b1] - lowDeg[b0]);
+    const double high = highDeg[b0] + tb * (highDeg[b1] - highDeg[b0]);
+    if (clampInside) el = std::clamp(el, low, high);
+    else if (el < low || el > high) return std::nullopt;
+    Cell c;
+    const double fa = az * inverseAzimuthStep_;
+    c.i0 = static_cast<int>(fa);
+    const double ta = fa - c.i0;
+    if (c.i0 >= azimuthNodes_) c.i0 -= azimuthNodes_;
+    c.i1 = c.i0 + 1 == azimuthNodes_ ? 0 : c.i0 + 1;
+    const double u = high > low ? std::clamp((el - low) / (high - low), 0.0, 1.0) : 0.0;
+    c.j0 = fractionStart_[static_cast<std::size_t>(std::min(static_cast<int>(u * kFractionCells), kFractionCells - 1))];
+    while (c.j0 + 2 < elevationNodes_ && u >= nodeFraction_[static_cast<std::size_t>(c.j0 + 1)]) ++c.j0;
+    const std::size_t j = static_cast<std::size_t>(c.j0);
+    const double te = std::clamp((u - nodeFraction_[j]) * inverseFractionStep_[j], 0.0, 1.0);
+    c.cw[0] = (1 - ta) * (1 - te);
+    c.cw[1] = ta * (1 - te);
+    c.cw[2] = (1 - ta) * te;
+    c.cw[3] = ta * te;
+    return c;
+}
 
-    // Bracketing mass indices; log-linear between them, extrapolated by at
+std::vector<double> ResponseTable::nodeSolidAngles() const {
+    // Per fine azimuth, Int hat_j(x) cos(x) dx over the node's elevations
+    // (radians), in closed form: (cos x_j - cos x_j-1) / w below the node,
+    // (cos x_j - cos x_j+1) / w above it, -sin and +sin at the two ends;
+    // summed over the fine azimuths under each node's azimuth hat.
+    //
+    // No node counts as smaller than the edge node of a column spanning
+    // the whole elevation range: its first step is as fine as the layer
+    // grid's circles resolve. A narrower column squeezes its nodes far
+    // finer, and a node there would hold a stray part of one circle's
+    // deposits on a sliver of sky: its weight is spread over the smallest
+    // resolved cell instead (nothing lies beyond the edge).
+    const int n = elevationNodes_;
+    std::vector<double> omega(static_cast<std::size_t>(n) * static_cast<std::size_t>(azimuthNodes_) * 2, 0.0);
+    std::vector<double> floor(omega.size(), 0.0);
+    const double fineRad = edgeStepDeg_ * kDegToRad;
+    const double halfFirstStepRad = 0.5 * nodeFraction_[1] * (90.0 - lowestElevationDeg_) * kDegToRad;
+    std::vector<double> cosNode(static_cast<std::size_t>(n));
+    for (int side = 0; side < 2; ++side) {
+        for (int b = 0; b < edgeNodes_; ++b) {
+            const std::size_t e = static_cast<std::size_t>(side * edgeNodes_ + b);
+            const double low = lowEdgeDeg_[e], high = highEdgeDeg_[e];
+            if (!(low <= high)) continue;
+            const double spanRad = (high - low) * kDegToRad;
+            if (!(spanRad > 1e-9)) continue;
+            const int i = b / edgePerNode_, r = b % edgePerNode_;
+            const double hatNear = 1.0 - static_cast<double>(r) / edgePerNode_, hatFar = 1.0 - hatNear;
+            const int iFar = (i + 1) % azimuthNodes_;
+            // The neighbours of a node are the ends of its hat, so the
+            // cosines at the nodes serve every integral.
+            for (int j = 0; j < n; ++j)
+                cosNode[static_cast<std::size_t>(j)] = std::cos(low * kDegToRad + spanRad * nodeFraction_[static_cast<std::size_t>(j)]);
+            for (int j = 0; j < n; ++j) {
+                const std::size_t k = static_cast<std::size_t>(j);
+                double integral = 0;
+                if (j > 0)  // below the node
+                    integral += (cosNode[k] - cosNode[k - 1]) / (spanRad * (nodeFraction_[k] - nodeFraction_[k - 1]));
+                else
+                    integral -= std::sin(low * kDegToRad);
+                if (j < n - 1)  // above it
+                    integral += (cosNode[k] - cosNode[k + 1]) / (spanRad * (nodeFraction_[k + 1] - nodeFraction_[k]));
+                else
+                    integral += std::sin(low * kDegToRad + spanRad);
+                const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(azimuthNodes_);
+                const double least = halfFirstStepRad * std::cos(low * kDegToRad + spanRad * nodeFraction_[k]);
+                const std::size_t near = (row + static_cast<std::size_t>(i)) * 2 + static_cast<std::size_t>(side);
+                const std::size_t far = (row + static_cast<std::size_t>(iFar)) * 2 + static_cast<std::size_t>(side);
+                omega[near] += hatNear * fineRad * integral;
+                floor[near] += hatNear * fineRad * least;
+                if (hatFar > 0) {
+                    omega[far] += hatFar * fineRad * integral;
+                    floor[far] += hatFar * fineRad * least;
+                }
+            }
+        }
+    }
+    for (std::size_t k = 0; k < omega.size(); ++k) omega[k] = std::max(omega[k], floor[k]);
+    return omega;
+}
+
+std::optional<ResponseTable::Angles> ResponseTable::anglesOf(const Vec3& d) const {
+    if (empty_ || !std::isfinite(d.x + d.y + d.z)) return std::nullopt;
+    Angles a;
+    a.el = fastAtan2(d.z, std::sqrt(d.x * d.x + d.y * d.y)) * kRadToDeg;
+    if (a.el < lowestElevationDeg_) return std::nullopt;
+    a.az = fastAtan2(-d.y, d.x) * kRadToDeg;
+    if (a.az < 0) a.az += 360.0;
+    return a;
+}
+
+ResponseTable::MassBracket ResponseTable::massBracket(double massIndex) const {
+    // Log-linear between the bracketing mass indices, extrapolated by at
     // most one interval beyond the ends.
-    p.m0 = 0;
-    while (p.m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(p.m0 + 1)]) ++p.m0;
-    const double s0 = massIndices_[static_cast<std::size_t>(p.m0)];
-    const double s1 = massIndices_[static_cast<std::size_t>(p.m0 + 1)];
-    p.ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
-    return p;
+    MassBracket b{0, 0.0};
+    while (b.m0 + 2 < massCount_ && massIndex > massIndices_[static_cast<std::size_t>(b.m0 + 1)]) ++b.m0;
+    const double s0 = massIndices_[static_cast<std::size_t>(b.m0)];
+    const double s1 = massIndices_[static_cast<std::size_t>(b.m0 + 1)];
+    b.ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
+    return b;
+}
+
+bool ResponseTable::sideValues(const Angles& a, int side, double* v) const {
+    std::fill(v, v + kValues, 0.0);
+    const std::optional<Cell> c = cellOf(a.az, a.el, side, false);
+    if (!c) return false;
+    const float* cells[4] = {node(c->i0, c->j0, side), node(c->i1, c->j0, side), node(c->i0, c->j0 + 1, side),
+                             node(c->i1, c->j0 + 1, side)};
+    for (int k = 0; k < 4; ++k) {
+#pragma omp simd
+        for (int j = 0; j < kValues; ++j) v[j] += c->cw[k] * cells[k][j];
+    }
+    return true;
 }
 
 double ResponseTable::weightBetween(double w0, double w1, double ts) {
+    // On a node (the sporadic s is one) no logarithm is needed.
+    if (ts == 0) return std::max(0.0, w0);
+    if (ts == 1) return std::max(0.0, w1);
     if (w0 > 0 && w1 > 0) return std::exp((1 - ts) * std::log(w0) + ts * std::log(w1));
     const double t = std::clamp(ts, 0.0, 1.0);
     return std::max(0.0, (1 - t) * w0 + t * w1);
@@ -590,15 +855,13 @@ double ResponseTable::weightBetween(double w0, double w1, double ts) {
 
 std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) const {
     std::array<SideSums, 2> r{};
-    const std::optional<Interpolation> p = interpolation(d, massIndex);
-    if (!p) return r;
+    const std::optional<Angles> a = anglesOf(d);
+    if (!a) return r;
+    const MassBracket mb = massBracket(massIndex);
     for (int side = 0; side < 2; ++side) {
-        const float* cells[4] = {node(p->i0, p->j0, side), node(p->i1, p->j0, side),
-                                 node(p->i0, p->j0 + 1, side), node(p->i1, p->j0 + 1, side)};
-        double v[32] = {};
-        for (int c = 0; c < 4; ++c)
-            for (int j = 0; j < valuesPerSide_; ++j) v[j] += p->cw[c] * cells[c][j];
-        const double w = weightBetween(v[p->m0], v[p->m0 + 1], p->ts);
+        double v[kValues];
+        if (!sideValues(*a, side, v)) continue;
+        const double w = weightBetween(v[mb.m0], v[mb.m0 + 1], mb.ts);
         const double wm = v[momentIndex_];
         if (!(wm > 0 && w > 0)) continue;
         SideSums& out = r[static_cast<std::size_t>(side)];
@@ -610,22 +873,8 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
 }
 
 double ResponseTable::totalAt(const Vec3& d, double massIndex) const {
-    const std::optional<Interpolation> p = interpolation(d, massIndex);
-    if (!p) return 0;
-    double total = 0;
-    for (int side = 0; side < 2; ++side) {
-        const float* cells[4] = {node(p->i0, p->j0, side), node(p->i1, p->j0, side),
-                                 node(p->i0, p->j0 + 1, side), node(p->i1, p->j0 + 1, side)};
-        double w0 = 0, w1 = 0, wm = 0;
-        for (int c = 0; c < 4; ++c) {
-            w0 += p->cw[c] * cells[c][p->m0];
-            w1 += p->cw[c] * cells[c][p->m0 + 1];
-            wm += p->cw[c] * cells[c][momentIndex_];
-        }
-        const double w = weightBetween(w0, w1, p->ts);
-        if (wm > 0 && w > 0) total += w;
-    }
-    return total;
+    const std::array<SideSums, 2> r = sumsAt(d, massIndex);
+    return r[0].weightM2 + r[1].weightM2;
 }
 
 Response ResponseTable::at(const Vec3& d, double massIndex) const {
@@ -655,37 +904,102 @@ double ResponseTable::bestTotalM2(double massIndex) const {
     return w0 > 0 && w1 > 0 ? std::exp((1 - ts) * std::log(w0) + ts * std::log(w1)) : 0.0;
 }
 
-std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, const Radio& radio,
-                                       const Vec3& radiantEcef, double massIndex, double lineStepKm) {
-    std::array<double, 2> sum{0.0, 0.0};
+Response directResponse(const Path& path, const Layer& layer, const Radio& radio, const Vec3& radiantEcef,
+                        double massIndex, double lineStepKm) {
     const Vec3 s = unit(radiantEcef);
     const Vec3 helper = std::abs(s.z) < 0.9 ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
     const Vec3 a = unit(cross(s, helper)), b = cross(s, a);
     const Vec3 origin = ecefOf(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, layer.heightKm * 1000.0);
-    const double d = lineStepKm * 1000.0;
     // Lines out to 1500 km from the midpoint each way reach past the farthest
     // point both stations of a single hop see; heights outside 0 to 200 km
     // lie far beyond the layer's Gaussian.
     constexpr double kHalfWidthM = 1500e3, kHighestKm = 200.0;
+    // A first pass on lines ten times as far apart, its angles relaxed by
+    // a degree or twice what such a spacing turns the vertical by, marks
+    // where the fine lines can count; each fine line is then tried within
+    // one coarse spacing of a mark.
+    constexpr int kCoarse = 10;
+    const double d = lineStepKm * 1000.0;
+    const double coarseSlackDeg = std::max(1.0, 2.0 * kCoarse * d / constant::kMeanEarthRadiusM * kRadToDeg);
     const int n = static_cast<int>(std::ceil(kHalfWidthM / d));
-    for (int i = -n; i <= n; ++i) {
-        for (int j = -n; j <= n; ++j) {
-            const auto p = specularPoint(path.own.ecefM, path.partner.ecefM, origin + a * (i * d) + b * (j * d), s);
-            if (!p) continue;
-            Vec3 up;
-            const double hKm = heightAboveEllipsoidM(*p, &up) / 1000.0;
-            if (hKm < 0 || hKm > kHighestKm) continue;
-            if (dot(s, up) <= 0) continue;
-            if (pointingTo(path.own, *p).elevationDeg < path.own.minElevationDeg ||
-                pointingTo(path.partner, *p).elevationDeg < path.partner.minElevationDeg)
-                continue;
-            const ScatterGeometry g = scatterGeometry(path.own.ecefM, path.partner.ecefM, *p, s);
-            const double dh = (hKm - layer.heightKm) / layer.sigmaKm;
-            const double w = countWeight(powerFactor(radio, g, hKm), massIndex) * std::exp(-0.5 * dh * dh);
-            sum[dot(*p, path.greatCircleNormal) > 0 ? kSideA : kSideB] += w * d * d;
-        }
+    const int nc = n / kCoarse + 1;
+    const int width = 2 * nc + 1;
+
+    // Per side: w, then w times (cos az, sin az, el) from each station.
+    struct Sums {
+        double v[2][7] = {};
+    };
+    // relaxed: the coarse pass's slack on every angle; out null: only
+    // whether the line would count.
+    const auto lineAt = [&](double x, double y, bool relaxed, Sums* out) {
+        const auto p = specularPoint(path.own.ecefM, path.partner.ecefM, origin + a * x + b * y, s);
+        if (!p) return false;
+        Vec3 up;
+        const double hKm = heightAboveEllipsoidM(*p, &up) / 1000.0;
+        if (hKm < 0 || hKm > kHighestKm) return false;
+        const double slack = relaxed ? coarseSlackDeg : 0.0;
+        if (relaxed ? dot(s, up) <= -std::sin(slack * kDegToRad) : dot(s, up) <= 0) return false;
+        const Pointing own = pointingTo(path.own, *p), partner = pointingTo(path.partner, *p);
+        if (own.elevationDeg < path.own.minElevationDeg - slack ||
+            partner.elevationDeg < path.partner.minElevationDeg - slack)
+            return false;
+        if (!out) return true;
+        const ScatterGeometry g = scatterGeometry(path.own.ecefM, path.partner.ecefM, *p, s);
+        const double dh = (hKm - layer.heightKm) / layer.sigmaKm;
+        const double w = countWeight(powerFactor(radio, g, hKm), massIndex) * std::exp(-0.5 * dh * dh) * d * d;
+        double* v = out->v[dot(*p, path.greatCircleNormal) > 0 ? kSideA : kSideB];
+        v[0] += w;
+        v[1] += w * std::cos(own.azimuthDeg * kDegToRad);
+        v[2] += w * std::sin(own.azimuthDeg * kDegToRad);
+        v[3] += w * own.elevationDeg;
+        v[4] += w * std::cos(partner.azimuthDeg * kDegToRad);
+        v[5] += w * std::sin(partner.azimuthDeg * kDegToRad);
+        v[6] += w * partner.elevationDeg;
+        return true;
+    };
+    std::vector<char> mark(static_cast<std::size_t>(width) * static_cast<std::size_t>(width), 0);
+    for (int i = -nc; i <= nc; ++i)
+        for (int j = -nc; j <= nc; ++j)
+            mark[static_cast<std::size_t>((i + nc) * width + j + nc)] =
+                lineAt(i * kCoarse * d, j * kCoarse * d, true, nullptr);
+    const auto near = [&](int i, int j) {
+        // The coarse nodes around fine line (i, j).
+        const int ci = static_cast<int>(std::floor(static_cast<double>(i) / kCoarse));
+        const int cj = static_cast<int>(std::floor(static_cast<double>(j) / kCoarse));
+        for (int x = ci - 1; x <= ci + 2; ++x)
+            for (int y = cj - 1; y <= cj + 2; ++y)
+                if (x >= -nc && x <= nc && y >= -nc && y <= nc && mark[static_cast<std::size_t>((x + nc) * width + y + nc)])
+                    return true;
+        return false;
+    };
+    // One partial sum per row, added in row order: the same for any
+    // number of threads.
+    std::vector<Sums> rows(static_cast<std::size_t>(2 * n + 1));
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int i = -n; i <= n; ++i)
+        for (int j = -n; j <= n; ++j)
+            if (near(i, j)) lineAt(i * d, j * d, false, &rows[static_cast<std::size_t>(i + n)]);
+    Sums sum;
+    for (const Sums& r : rows)
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < 7; ++k) sum.v[side][k] += r.v[side][k];
+
+    Response out;
+    for (int side = 0; side < 2; ++side) {
+        const double* v = sum.v[side];
+        if (!(v[0] > 0)) continue;
+        SideResponse& r = out.side[static_cast<std::size_t>(side)];
+        r.weightM2 = v[0];
+        r.fromOwn = {std::fmod(std::atan2(v[2], v[1]) * kRadToDeg + 360.0, 360.0), v[3] / v[0]};
+        r.fromPartner = {std::fmod(std::atan2(v[5], v[4]) * kRadToDeg + 360.0, 360.0), v[6] / v[0]};
     }
-    return sum;
+    return out;
+}
+
+std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, const Radio& radio,
+                                       const Vec3& radiantEcef, double massIndex, double lineStepKm) {
+    const Response r = directResponse(path, layer, radio, radiantEcef, massIndex, lineStepKm);
+    return {r.side[0].weightM2, r.side[1].weightM2};
 }
 
 }  // namespace zorb::forecast

@@ -3,12 +3,14 @@
 // interpolates.
 #pragma once
 
+#include "forecast/Assumptions.hpp"
 #include "forecast/Radio.hpp"
 #include "forecast/Station.hpp"
 #include "forecast/Vec3.hpp"
 
 #include <array>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -78,6 +80,14 @@ struct Response {
  *     order: the table is the same for any number of threads.
  *  4. An empty table (no common volume, or a path beyond both horizons)
  *     gives zero everywhere.
+ *  5. The response has hard edges: the radiant on the horizon of the last
+ *     reflection point, the zenith hole, the limits of what both stations
+ *     see. Each side keeps, per fine azimuth, the lowest and highest
+ *     elevation any point's circle reaches above that point's horizon
+ *     (exact for each point, from its circle's pole); the elevation nodes
+ *     of each column lie between them, closer towards either one. A
+ *     direction outside them reads zero, one inside reads only nodes
+ *     inside: no value is carried across an edge.
  * References: physics notes 1.1, 1.3, 1.4 and 5.
  */
 class ResponseTable {
@@ -109,29 +119,62 @@ private:
     // (w cos az, w sin az, w el) from each station and w tau, w at the
     // moment mass index.
     static constexpr int kMoments = 7;
+    // The table's mass indices are fixed at compile time, so that the
+    // inner loops run over a known number of values.
+    static constexpr int kMassCount = static_cast<int>(std::size(assumption::kTableMassIndices));
+    static constexpr int kValues = kMassCount + kMoments;
     int massCount_ = 0;
     int valuesPerSide_ = 0;
     int azimuthNodes_ = 0, elevationNodes_ = 0;
-    double azimuthStepDeg_ = 0, elevationStepDeg_ = 0, lowestElevationDeg_ = 0;
+    double azimuthStepDeg_ = 0, lowestElevationDeg_ = 0;
     int momentIndex_ = 0;
     bool empty_ = true;
     std::size_t commonPoints_ = 0;
     std::vector<double> massIndices_;
     std::vector<double> best_;  // per mass index
     std::vector<float> data_;
+    // The edges of the response per side and fine azimuth (edgeStepDeg_,
+    // edgePerNode_ to one azimuth step): the lowest and highest elevation
+    // any reflection point reflects, +inf and -inf where none does.
+    // Between them each column holds elevationNodes_ nodes evenly, so no
+    // node straddles an edge and no look-up reaches across one.
+    int edgeNodes_ = 0, edgePerNode_ = 1;
+    double edgeStepDeg_ = 0;
+    std::vector<double> lowEdgeDeg_, highEdgeDeg_;
+    // The nodes' fractions of the way from a column's low edge to its high
+    // one, and per cell of kFractionCells even ones the node at or below it.
+    static constexpr int kFractionCells = 256;
+    std::vector<double> nodeFraction_;
+    std::vector<int> fractionStart_;
+    std::vector<double> inverseFractionStep_;
+    double inverseEdgeStep_ = 0, inverseAzimuthStep_ = 0;
 
+    struct LayerPoint;
     const float* node(int azimuthIndex, int elevationIndex, int side) const;
+    std::size_t nodeOffset(int azimuthIndex, int elevationIndex, int side) const;
 
-    // Where a direction and a mass index fall between the nodes: the four
-    // corner nodes with their bilinear weights, and the bracketing mass
-    // indices with the fraction between them.
-    struct Interpolation {
+    struct Angles {
+        double az, el;  // in the path frame, degrees
+    };
+    // The four corner nodes of a direction on one side with their
+    // bilinear weights; nullopt outside that side's edges (clampInside:
+    // onto the nearer edge instead, for deposits).
+    struct Cell {
         int i0, i1, j0;
         double cw[4];
+    };
+    struct MassBracket {
         int m0;
         double ts;
     };
-    std::optional<Interpolation> interpolation(const Vec3& directionFrame, double massIndex) const;
+    std::optional<Angles> anglesOf(const Vec3& directionFrame) const;
+    std::optional<Cell> cellOf(double azimuthDeg, double elevationDeg, int side, bool clampInside) const;
+    MassBracket massBracket(double massIndex) const;
+    // The interpolated values of one side (zero outside its edges); false
+    // where the direction lies outside them.
+    bool sideValues(const Angles& angles, int side, double* values) const;
+    // Each node's solid angle between its side's edges, in the order of data_.
+    std::vector<double> nodeSolidAngles() const;
     // The weight at the source's s from the two bracketing nodes' weights:
     // log-linear, or linear where one of them is zero.
     static double weightBetween(double w0, double w1, double ts);
@@ -142,14 +185,26 @@ Vec3 toPathFrame(const Path& path, const Vec3& ecef);
 Vec3 fromAzimuthElevation(double azimuthDeg, double elevationDeg);  // path-frame unit vector
 
 /*
- * Direct computation of the summed weight for one radiant, for checks:
- * trail lines on a square grid (spacing lineStepKm) in the plane normal to
- * the radiant through the layer above the midpoint, each line's specular
- * point found by the safeguarded Newton search, kept where the radiant is
- * above its local horizon and both stations see it, weighted by the
- * layer's Gaussian and the counting weight; returns the per-side weights,
- * m^2.
+ * Direct computation of the response to one radiant, for checks.
+ *
+ * Given:    path, layer, radio, the radiant (unit vector, ECEF), its mass
+ *           index s and the spacing of the trail lines, km.
+ * Returned: per side the summed weight, m^2, and the weighted means of
+ *           the pointing from either station (pingLengthS left 0).
+ * Notes:
+ *  1. Trail lines on a square grid in the plane normal to the radiant
+ *     through the layer above the midpoint, each line's specular point
+ *     found by the safeguarded Newton search, kept where the radiant is
+ *     above its local horizon and both stations see it, weighted by the
+ *     layer's Gaussian and the counting weight.
+ *  2. Lines ten spacings apart are tried first, with every angle relaxed
+ *     by a degree; the fine lines only near those that could count.
+ *  3. Rows summed on their own and combined in order: the same for any
+ *     number of threads.
  */
+Response directResponse(const Path& path, const Layer& layer, const Radio& radio, const Vec3& radiantEcef,
+                        double massIndex, double lineStepKm);
+// Its per-side weights alone, m^2.
 std::array<double, 2> directResponseM2(const Path& path, const Layer& layer, const Radio& radio,
                                        const Vec3& radiantEcef, double massIndex, double lineStepKm);
 

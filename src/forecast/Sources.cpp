@@ -112,6 +112,22 @@ const Mat3& eclipticToEquatorial() {
 // Samples of one sporadic source at the Sun's longitude, J2000 equatorial.
 std::vector<RadiantSample> sporadicSamples(const SporadicSource& s, double sunLonDeg) {
     static const std::array<PatternPoint, 17> pattern = gaussianPattern();
+    // The pattern's offsets from the centre depend on the source alone:
+    // cos r, sin r cos b, sin r sin b, worked out once.
+    struct Offset {
+        double centre, east, north;
+    };
+    static const auto offsets = [] {
+        std::array<std::array<Offset, 17>, kSporadic.size()> o{};
+        for (std::size_t i = 0; i < kSporadic.size(); ++i)
+            for (std::size_t k = 0; k < pattern.size(); ++k) {
+                const double r = pattern[k].radiusSigmas * kSporadic[i].widthDeg * ERFA_DD2R;
+                const double b = pattern[k].bearingDeg * ERFA_DD2R;
+                o[i][k] = {std::cos(r), std::sin(r) * std::cos(b), std::sin(r) * std::sin(b)};
+            }
+        return o;
+    }();
+    const std::array<Offset, 17>& offset = offsets[static_cast<std::size_t>(&s - kSporadic.data())];
     const double lonDeg = sunLonDeg + s.sunCentredLongitudeDeg;
     const Vec3 centre = eclipticVector(lonDeg, s.eclipticLatitudeDeg);
     // Local east (increasing longitude) and north at the centre.
@@ -120,11 +136,9 @@ std::vector<RadiantSample> sporadicSamples(const SporadicSource& s, double sunLo
     const Vec3 north = cross(centre, east);
     std::vector<RadiantSample> out;
     out.reserve(pattern.size());
-    for (const PatternPoint& p : pattern) {
-        const double r = p.radiusSigmas * s.widthDeg * ERFA_DD2R;
-        const double b = p.bearingDeg * ERFA_DD2R;
-        const Vec3 d = centre * std::cos(r) + (east * std::cos(b) + north * std::sin(b)) * std::sin(r);
-        out.push_back({eclipticToEquatorial() * unit(d), p.share});
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+        const Vec3 d = centre * offset[k].centre + east * offset[k].east + north * offset[k].north;
+        out.push_back({eclipticToEquatorial() * unit(d), pattern[k].share});
     }
     return out;
 }
@@ -199,7 +213,7 @@ static_assert(!as::kSporadicSeasonalVariation, "the sporadic sources below keep 
 
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     std::vector<Source> out;
-    const double sunDeg = solarLongitudeJ2000Deg(t);
+    const double sunDeg = solarLongitudeJ2000DegHourly(t);
 
     // Every sporadic strength in proportion to its radio weight, the
     // anchor's at the table's ZHR.
@@ -230,6 +244,12 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         const ShowerEntry& e = table[i];
         if (std::isnan(e.lambdaMaxDeg)) continue;  // ANT: counted as sporadic
         if (!wanted(e.code, selection, selection.allShowers)) continue;
+        // Outside its window first, before anything is built for it: both
+        // longitudes lie in [0, 360), so one turn added folds the difference.
+        if (!selection.holdAtPeak) {
+            const double intoWindow = sunDeg - windows()[i].startDeg;
+            if ((intoWindow < 0 ? intoWindow + 360.0 : intoWindow) > windows()[i].lengthDeg) continue;
+        }
 
         const double zhr = orDefault(e.zhr, e.radioOnly ? as::kDefaultZhrRadioOnly
                                                         : as::kDefaultZhrVariable);
@@ -247,8 +267,6 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         if (selection.holdAtPeak) {
             src.strength = src.strengthLow = src.strengthHigh = zhr;
         } else {
-            const Window& w = windows()[i];
-            if (wrap360Deg(sunDeg - w.startDeg) > w.lengthDeg) continue;
             dLambda = wrap180Deg(sunDeg - e.lambdaMaxDeg);
             const double u =
                 e.radioOnly ? as::kPeakUncertaintyRadioOnlyDeg : as::kPeakUncertaintyDeg;

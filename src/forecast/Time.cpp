@@ -9,6 +9,7 @@
 #include <erfam.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace zorb::forecast {
@@ -159,6 +160,29 @@ Instant nearestInstantOfSolarLongitude(double lambdaDeg, Instant near) {
         lambdaDeg, addMinutes(near, errDeg / kMeanSolarRateDegPerDay * kMinutesPerDay));
 }
 
+double solarLongitudeJ2000DegHourly(Instant t) {
+    // The whole UTC hours either side, kept per thread; linear between
+    // them (the Sun's rate changes by 3 per cent in half a year).
+    struct Hours {
+        double jd1 = std::numeric_limits<double>::quiet_NaN(), hour = 0;
+        double startDeg = 0, turnDeg = 0;
+    };
+    thread_local Hours cached;
+    const Instant n = normalised(t.jd1, t.jd2);
+    const double hour = std::floor(n.jd2 * 24.0);
+    if (!(cached.jd1 == n.jd1 && cached.hour == hour)) {
+        cached.startDeg = solarLongitudeJ2000Deg({n.jd1, hour / 24.0});
+        const double endDeg = solarLongitudeJ2000Deg(normalised(n.jd1, (hour + 1.0) / 24.0));
+        cached.turnDeg = wrap180Deg(endDeg - cached.startDeg);
+        cached.jd1 = n.jd1;
+        cached.hour = hour;
+    }
+    double deg = cached.startDeg + (n.jd2 * 24.0 - hour) * cached.turnDeg;
+    if (deg >= 360.0) deg -= 360.0;
+    if (deg < 0) deg += 360.0;
+    return deg;
+}
+
 Instant instantOfSolarLongitude(double lambdaDeg, Instant from) {
     double aheadDeg = std::fmod(lambdaDeg - solarLongitudeJ2000Deg(from), 360.0);
     if (aheadDeg < 0) aheadDeg += 360.0;
@@ -182,13 +206,36 @@ Instant instantOfSolarLongitude(double lambdaDeg, Instant from) {
  *     resolves, and some ten times faster than the full 2000A series.
  *  2. No polar motion (xp = yp = 0, up to 0.5 arcsec); UT1 = UTC (see
  *     timeScales).
- * References: ERFA eraC2t00b; IERS Conventions 2003.
+ *  3. The precession-nutation part is taken at the whole UTC hour at or
+ *     before t (under 0.01 arcsec off) and kept per thread, so that the
+ *     steps of a span pay for the series once an hour; the result depends
+ *     on t alone.
+ * References: ERFA eraC2i00b, eraEra00, eraC2tcio (as eraC2t00b composes
+ *             them); IERS Conventions 2003.
  */
 Mat3 celestialToTerrestrial(Instant t) {
     double tt[2], ut1[2];
     timeScales(t, tt, ut1);
-    double r[3][3];
-    eraC2t00b(tt[0], tt[1], ut1[0], ut1[1], 0.0, 0.0, r);
+    // The celestial-to-intermediate matrix at the whole UTC hour at or
+    // before t, kept per thread: within an hour precession and nutation
+    // turn it by under 0.01 arcsec. The Earth rotation angle is t's own.
+    struct Hour {
+        double jd1 = std::numeric_limits<double>::quiet_NaN(), hour = 0;
+        double c2i[3][3] = {};
+    };
+    thread_local Hour cached;
+    const Instant n = normalised(t.jd1, t.jd2);
+    const double hour = std::floor(n.jd2 * 24.0);
+    if (!(cached.jd1 == n.jd1 && cached.hour == hour)) {
+        double att[2], aut1[2];
+        timeScales({n.jd1, hour / 24.0}, att, aut1);
+        eraC2i00b(att[0], att[1], cached.c2i);
+        cached.jd1 = n.jd1;
+        cached.hour = hour;
+    }
+    double pom[3][3], r[3][3];
+    eraIr(pom);
+    eraC2tcio(cached.c2i, eraEra00(ut1[0], ut1[1]), pom, r);
     Mat3 m;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) m.m[i][j] = r[i][j];

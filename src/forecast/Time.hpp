@@ -37,6 +37,11 @@ double minutesBetween(Instant a, Instant b);
 // the definition.
 double solarLongitudeJ2000Deg(Instant t);
 
+// The same, interpolated linearly between the whole UTC hours either side
+// of t (under 1e-6 deg off; each hour's two values kept per thread), for
+// callers that ask at every step of a span. Depends on t alone.
+double solarLongitudeJ2000DegHourly(Instant t);
+
 // The first instant at or after `from` when solarLongitudeJ2000Deg equals
 // lambdaDeg (within a second).
 Instant instantOfSolarLongitude(double lambdaDeg, Instant from);

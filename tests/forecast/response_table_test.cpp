@@ -69,6 +69,27 @@ TEST(ResponseTable, AgreesWithDirectLineEnumerationNearTheSingleHopLimit) {
     }
 }
 
+// The best over the nodes is the hot spot, low on the path's axis for
+// forward scatter, not a node squeezed into a sliver of sky where a side's
+// column closes (such nodes once read up to 4e13 m^2 against 5e9 and put
+// every step of the map's coarse table 40 dB under its best). Both the
+// assumed resolution and the map's coarse one; within 10 per cent of lines
+// 3 km apart.
+TEST(ResponseTable, BestIsTheHotSpotNotANodeInASliver) {
+    const Path path = makePath(stationFromLocator("JO53IM"), stationFromLatLon(41.40, 2.20));
+    const Radio radio = radioForFrequency(144);
+    const Layer layer = layerForFrequency(144);
+    const Vec3 hotSpot = fromAzimuthElevation(180, 1.7);
+    const auto direct = directResponseM2(path, layer, radio, frameToEcef(path, hotSpot), 2.1, 3);
+    const double expected = direct[0] + direct[1];
+    ASSERT_GT(expected, 0);
+    const TableResolution coarse{3, 3, 40, 6, 2, 3};
+    for (const TableResolution& res : {defaultResolution(), coarse}) {
+        const ResponseTable table = ResponseTable::build(path, layer, radio, res);
+        EXPECT_NEAR(table.bestTotalM2(2.1) / expected, 1.0, 0.10) << "azimuth step " << res.azimuthStepDeg;
+    }
+}
+
 // Below every reflection point's horizon and straight above the midpoint
 // nothing reflects (the zenith hole of the physics notes 1.1).
 TEST(ResponseTable, HolesAtTheZenithAndBelowTheHorizon) {
