@@ -183,20 +183,6 @@ CivilDate checkedDate(const std::string& text, const std::string& what) {
     return date;
 }
 
-// The map's formats: it draws no chart.
-Format checkedFormat(const Options& o) {
-    const std::string* text = o.get("--format");
-    if (!text || *text == "text") return Format::Text;
-    if (*text == "csv") return Format::Csv;
-    if (*text == "json") return Format::Json;
-    refuse("unknown format " + shown(*text) + "; give text, csv or json");
-}
-
-// A write that failed: one line on stderr, exit status 1.
-struct WriteFailure {
-    std::string message;
-};
-
 // Where the output goes, checked before anything is computed; a chart's
 // plugin is opened here too, so that a missing one costs nothing.
 OutputChoice checkedOutput(const Options& o, bool stdoutIsTerminal) {
@@ -463,10 +449,11 @@ int runSked(const std::vector<std::string>& arguments, std::ostream& out, Second
     return 0;
 }
 
-// The map writes text, CSV and JSON only, which may go to a terminal.
-int runMapText(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
-               bool /*stdoutIsTerminal*/) {
-    return runMap(arguments, out, now, settingsFile);
+// The map also writes its warnings (a missing coastline file) to err.
+std::ostream* mapWarnings = nullptr;
+int runMapCommand(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
+                  bool stdoutIsTerminal) {
+    return runMap(arguments, out, *mapWarnings, now, settingsFile, stdoutIsTerminal);
 }
 
 int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&, bool),
@@ -494,7 +481,10 @@ std::optional<int> runForecastCommands(const std::vector<std::string>& arguments
     if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "calibrate") return runCalibrate(rest, out, err);
-    if (arguments.front() == "map") return guarded(runMapText, rest, out, err, now, settingsFile, stdoutIsTerminal);
+    if (arguments.front() == "map") {
+        mapWarnings = &err;
+        return guarded(runMapCommand, rest, out, err, now, settingsFile, stdoutIsTerminal);
+    }
     return std::nullopt;
 }
 
