@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -56,7 +57,9 @@ struct Fixture {
                 v.push_back({g.position.latitudeDeg, g.position.longitudeDeg, level,
                              static_cast<unsigned char>(std::isnan(level) || level < -10)});
             }
-            labels.push_back((h < 10 ? "0" : "") + std::to_string(h) + ":00 UTC");
+            char label[16];
+            std::snprintf(label, sizeof label, "%02d:00 UTC", h);
+            labels.emplace_back(label);
         }
         for (int h = 0; h < hours; ++h) panels.push_back({labels[static_cast<std::size_t>(h)].c_str(), values[static_cast<std::size_t>(h)].data()});
         partners.push_back({41.40, 2.20, label.c_str(), 0});
