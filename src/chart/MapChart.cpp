@@ -226,7 +226,8 @@ public:
         cells(f, panel);
         fields(f, small);
         lines(f, s_.borders, kBorderColour, small ? 0.8 : 1.2, true);
-        lines(f, s_.lakes, kLakeColour, small ? 0.4 : 0.7, false);
+        // Lakes would blot the small maps of a night.
+        if (!small) lines(f, s_.lakes, kLakeColour, 0.7, false);
         lines(f, s_.coasts, kCoastColour, small ? 1.0 : 1.6, false);
         ringsAndBearings(f, small);
         cairo_restore(cr);
