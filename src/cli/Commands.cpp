@@ -449,15 +449,8 @@ int runSked(const std::vector<std::string>& arguments, std::ostream& out, Second
     return 0;
 }
 
-// The map also writes its warnings (a missing coastline file) to err.
-std::ostream* mapWarnings = nullptr;
-int runMapCommand(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
-                  bool stdoutIsTerminal) {
-    return runMap(arguments, out, *mapWarnings, now, settingsFile, stdoutIsTerminal);
-}
-
-int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&, bool),
-            const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
+template <typename Command>
+int guardedRun(const Command& command, const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
             const std::string& settingsFile, bool stdoutIsTerminal) {
     try {
         return command(arguments, out, now, settingsFile, stdoutIsTerminal);
@@ -472,6 +465,12 @@ int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Secon
     return 2;
 }
 
+int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&, bool),
+            const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
+            const std::string& settingsFile, bool stdoutIsTerminal) {
+    return guardedRun(command, arguments, out, err, now, settingsFile, stdoutIsTerminal);
+}
+
 }  // namespace
 
 std::optional<int> runForecastCommands(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -481,10 +480,11 @@ std::optional<int> runForecastCommands(const std::vector<std::string>& arguments
     if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "calibrate") return runCalibrate(rest, out, err);
-    if (arguments.front() == "map") {
-        mapWarnings = &err;
-        return guarded(runMapCommand, rest, out, err, now, settingsFile, stdoutIsTerminal);
-    }
+    // The map also writes its warnings (a missing coastline file) to err.
+    if (arguments.front() == "map")
+        return guardedRun([&err](const std::vector<std::string>& a, std::ostream& o, Seconds n, const std::string& s,
+                              bool terminal) { return runMap(a, o, err, n, s, terminal); },
+                       rest, out, err, now, settingsFile, stdoutIsTerminal);
     return std::nullopt;
 }
 
