@@ -57,7 +57,7 @@ struct Fixture {
                 v.push_back({g.position.latitudeDeg, g.position.longitudeDeg, level,
                              static_cast<unsigned char>(std::isnan(level) || level < -10)});
             }
-            char label[16];
+            char label[32];
             std::snprintf(label, sizeof label, "%02d:00 UTC", h);
             labels.emplace_back(label);
         }
