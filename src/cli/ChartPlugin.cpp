@@ -27,28 +27,60 @@ std::optional<std::string> programFolder() {
 
 bool readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
-Plugin open() {
+struct Opened {
+    void* handle = nullptr;
+    std::string library, fontConfigFile;
+};
+
+Opened openPlugin(const std::string& name, const std::string& what) {
     // A build tree holds the plugin and its data beside the program; an
     // installed program finds them in the folders it was installed with.
-    std::string library = std::string(ZORB_PLUGIN_DIR) + "/" + ZORB_PLUGIN_NAME;
+    std::string library = std::string(ZORB_PLUGIN_DIR) + "/" + name;
     std::string data = ZORB_DATA_DIR;
-    if (const auto folder = programFolder(); folder && readable(*folder + "/" + ZORB_PLUGIN_NAME)) {
-        library = *folder + "/" + ZORB_PLUGIN_NAME;
+    if (const auto folder = programFolder(); folder && readable(*folder + "/" + name)) {
+        library = *folder + "/" + name;
         data = *folder;
     }
-    void* handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
+    Opened opened;
+    opened.handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!opened.handle) {
         const char* why = ::dlerror();
-        throw ChartUnavailable{"zorb: charts need the drawing plugin " + library + ": " +
+        throw ChartUnavailable{"zorb: " + what + " need the drawing plugin " + library + ": " +
                                (why ? std::string(why) : std::string("cannot be opened"))};
     }
+    opened.library = library;
+    opened.fontConfigFile = data + "/fonts.conf";
+    if (!readable(opened.fontConfigFile))
+        throw ChartUnavailable{"zorb: " + what + " need the font configuration " + opened.fontConfigFile};
+    return opened;
+}
+
+Plugin open() {
+    const Opened opened = openPlugin(ZORB_PLUGIN_NAME, "charts");
     Plugin plugin;
-    plugin.render = reinterpret_cast<zorb_chart_render>(::dlsym(handle, ZORB_CHART_ENTRY));
-    if (!plugin.render) throw ChartUnavailable{"zorb: the drawing plugin " + library + " is not of this zorb"};
-    plugin.fontConfigFile = data + "/fonts.conf";
-    if (!readable(plugin.fontConfigFile))
-        throw ChartUnavailable{"zorb: charts need the font configuration " + plugin.fontConfigFile};
+    plugin.render = reinterpret_cast<zorb_chart_render>(::dlsym(opened.handle, ZORB_CHART_ENTRY));
+    if (!plugin.render) throw ChartUnavailable{"zorb: the drawing plugin " + opened.library + " is not of this zorb"};
+    plugin.fontConfigFile = opened.fontConfigFile;
     return plugin;
+}
+
+struct MapPlugin {
+    zorb_map_render render = nullptr;
+    std::string fontConfigFile;
+};
+
+MapPlugin openMap() {
+    const Opened opened = openPlugin(ZORB_MAP_PLUGIN_NAME, "map pictures");
+    MapPlugin plugin;
+    plugin.render = reinterpret_cast<zorb_map_render>(::dlsym(opened.handle, ZORB_MAP_ENTRY));
+    if (!plugin.render) throw ChartUnavailable{"zorb: the drawing plugin " + opened.library + " is not of this zorb"};
+    plugin.fontConfigFile = opened.fontConfigFile;
+    return plugin;
+}
+
+const MapPlugin& mapPlugin() {
+    static const MapPlugin loaded = openMap();
+    return loaded;
 }
 
 const Plugin& plugin() {
@@ -74,6 +106,20 @@ std::string drawChart(zorb_chart chart) {
     char error[256] = {};
     if (p.render(&chart, collect, &bytes, error, sizeof error) != 0)
         throw ChartFailed{std::string("zorb: the chart could not be drawn: ") + error};
+    return bytes;
+}
+
+void loadMapPlugin() { mapPlugin(); }
+
+std::string drawMap(zorb_map map) {
+    const MapPlugin& p = mapPlugin();
+    map.abi = ZORB_MAP_ABI_VERSION;
+    map.size = sizeof(zorb_map);
+    map.fontConfigFile = p.fontConfigFile.c_str();
+    std::string bytes;
+    char error[256] = {};
+    if (p.render(&map, collect, &bytes, error, sizeof error) != 0)
+        throw ChartFailed{std::string("zorb: the map could not be drawn: ") + error};
     return bytes;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chart/ChartAbi.h"
+#include "chart/MapAbi.h"
 
 namespace zorb::cli {
 
@@ -24,5 +25,11 @@ void loadChartPlugin();
 // Draws chart (its abi, size and font configuration filled in here) and
 // returns the image's bytes. Throws ChartUnavailable or ChartFailed.
 std::string drawChart(zorb_chart chart);
+
+// The same for the map's picture, in a plugin of its own (it brings
+// netCDF for the coastlines). map.outlineProblem, if given, receives why
+// the coastlines are missing, or "".
+void loadMapPlugin();
+std::string drawMap(zorb_map map);
 
 }  // namespace zorb::cli

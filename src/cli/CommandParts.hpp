@@ -2,6 +2,7 @@
 // The option parsing and refusals the commands share (Commands.cpp): each
 // command reads its options through these, so every refusal reads alike.
 
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 #include "base/CivilDate.hpp"
 #include "cli/ForecastModel.hpp"
 #include "cli/Output.hpp"
+#include "cli/OutputFile.hpp"
 #include "cli/TimeZone.hpp"
 
 namespace zorb::cli {
@@ -21,6 +23,11 @@ struct UsageError {
 };
 
 [[noreturn]] void refuse(const std::string& message);
+
+// A write that failed: one line on stderr, exit status 1.
+struct WriteFailure {
+    std::string message;
+};
 // The text quoted and escaped for a message: 'JO53\x01'.
 std::string shown(const std::string& text);
 
@@ -45,7 +52,8 @@ Place checkedPlace(const std::string& text, const std::string& what, double minE
 // --own, else the locator of the settings file.
 Place ownPlace(const Options& o, const std::string& settingsFile, double minElevationDeg);
 CivilDate checkedDate(const std::string& text, const std::string& what);
-Format checkedFormat(const Options& o);
+// The bytes to the chosen file (WriteFailure) or to out.
+void deliver(const OutputChoice& choice, const std::string& bytes, std::ostream& out);
 void checkedSources(const std::string& text, ForecastInputs& in);
 std::vector<double> checkedBands(const std::string& text, bool single);
 Zone checkedOwnZone();

@@ -183,20 +183,6 @@ CivilDate checkedDate(const std::string& text, const std::string& what) {
     return date;
 }
 
-// The map's formats: it draws no chart.
-Format checkedFormat(const Options& o) {
-    const std::string* text = o.get("--format");
-    if (!text || *text == "text") return Format::Text;
-    if (*text == "csv") return Format::Csv;
-    if (*text == "json") return Format::Json;
-    refuse("unknown format " + shown(*text) + "; give text, csv or json");
-}
-
-// A write that failed: one line on stderr, exit status 1.
-struct WriteFailure {
-    std::string message;
-};
-
 // Where the output goes, checked before anything is computed; a chart's
 // plugin is opened here too, so that a missing one costs nothing.
 OutputChoice checkedOutput(const Options& o, bool stdoutIsTerminal) {
@@ -463,14 +449,8 @@ int runSked(const std::vector<std::string>& arguments, std::ostream& out, Second
     return 0;
 }
 
-// The map writes text, CSV and JSON only, which may go to a terminal.
-int runMapText(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
-               bool /*stdoutIsTerminal*/) {
-    return runMap(arguments, out, now, settingsFile);
-}
-
-int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&, bool),
-            const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
+template <typename Command>
+int guardedRun(const Command& command, const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
             const std::string& settingsFile, bool stdoutIsTerminal) {
     try {
         return command(arguments, out, now, settingsFile, stdoutIsTerminal);
@@ -485,6 +465,12 @@ int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Secon
     return 2;
 }
 
+int guarded(int (*command)(const std::vector<std::string>&, std::ostream&, Seconds, const std::string&, bool),
+            const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, Seconds now,
+            const std::string& settingsFile, bool stdoutIsTerminal) {
+    return guardedRun(command, arguments, out, err, now, settingsFile, stdoutIsTerminal);
+}
+
 }  // namespace
 
 std::optional<int> runForecastCommands(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
@@ -494,7 +480,11 @@ std::optional<int> runForecastCommands(const std::vector<std::string>& arguments
     if (arguments.front() == "forecast") return guarded(runForecast, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "sked") return guarded(runSked, rest, out, err, now, settingsFile, stdoutIsTerminal);
     if (arguments.front() == "calibrate") return runCalibrate(rest, out, err);
-    if (arguments.front() == "map") return guarded(runMapText, rest, out, err, now, settingsFile, stdoutIsTerminal);
+    // The map also writes its warnings (a missing coastline file) to err.
+    if (arguments.front() == "map")
+        return guardedRun([&err](const std::vector<std::string>& a, std::ostream& o, Seconds n, const std::string& s,
+                              bool terminal) { return runMap(a, o, err, n, s, terminal); },
+                       rest, out, err, now, settingsFile, stdoutIsTerminal);
     return std::nullopt;
 }
 

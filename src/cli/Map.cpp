@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <sstream>
 
+#include "base/VisibleText.hpp"
+#include "cli/ChartPlugin.hpp"
 #include "cli/CommandParts.hpp"
+#include "cli/OutputFile.hpp"
 #include "cli/Partners.hpp"
 #include "forecast/Assumptions.hpp"
 #include "map/Grid.hpp"
@@ -264,6 +269,98 @@ std::string renderJson(const MapDocument& d) {
     return out.str();
 }
 
+// The coastline files: GSHHG's, or those in the folder ZORB_COASTLINES names.
+std::string coastFile(const char* name) {
+    const char* folder = std::getenv("ZORB_COASTLINES");
+    return std::string(folder && *folder ? folder : "/usr/share/gmt-gshhg") + "/" + name;
+}
+
+std::string partnerLabel(const PartnerResult& r, bool night) {
+    std::string text = r.partner.callsign + " ";
+    if (r.value.samePlace) return text + "same place";
+    if (!r.value.levelDb) return text + "none" + (r.value.reason != PoorReason::kNone ? " " + std::string(reasonCode(r.value.reason)) : "");
+    text += fixed(*r.value.levelDb, 1) + " dB";
+    if (night && r.windowStart) text += " " + hhmmUtc(*r.windowStart);
+    return text;
+}
+
+// The picture through the map's plugin; why the coastlines are missing, if
+// they are, goes to warnings.
+std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostream& warnings) {
+    std::vector<std::vector<zorb_map_point>> values(d.times.size());
+    std::vector<std::string> labels;
+    std::vector<zorb_map_panel> panels;
+    for (std::size_t t = 0; t < d.times.size(); ++t) {
+        for (std::size_t i = 0; i < d.grid.size(); ++i) {
+            const MapValue& v = d.maps[t][i];
+            values[t].push_back({d.grid[i].position.latitudeDeg, d.grid[i].position.longitudeDeg,
+                                 v.levelDb ? *v.levelDb : std::numeric_limits<double>::quiet_NaN(),
+                                 static_cast<unsigned char>(v.poor || v.samePlace)});
+        }
+        labels.push_back(hhmmUtc(d.times[t]) + " UTC");
+    }
+    for (std::size_t t = 0; t < d.times.size(); ++t) panels.push_back({labels[t].c_str(), values[t].data()});
+    std::vector<std::string> partnerLabels;
+    for (const PartnerResult& r : d.partners) partnerLabels.push_back(partnerLabel(r, d.night));
+    std::vector<zorb_map_partner> partners;
+    for (std::size_t i = 0; i < d.partners.size(); ++i) {
+        const PartnerResult& r = d.partners[i];
+        partners.push_back({r.partner.place.station.position.latitudeDeg, r.partner.place.station.position.longitudeDeg,
+                            partnerLabels[i].c_str(), static_cast<unsigned char>(!r.value.levelDb || r.value.poor)});
+    }
+    const std::string title = std::string(kProgramTitle) + ": where to beam from " + d.own.label;
+    const std::string subtitle =
+        (d.night ? "The night of " + isoDate(d.nightDate) + ", each full UTC hour from 12:00 local to 12:00 local"
+                 : isoUtc(d.times.front()) + " (" + isoLocal(d.locals.front()) + " local)") +
+        "; " + mhzText(d.mhz) + " MHz; sources: " + sourceWords(d.sourceText) + "; antennas from " +
+        fixed(d.minElevationDeg, 0) + " degrees elevation.";
+    const std::string captionTexts[] = {
+        "Azimuthal equidistant about the own station, out to " + fixed(map::reachKm(), 0) +
+            " km; each 4-character square coloured by the forecast level for a partner there.",
+        "Level: dB against one echo per hour at the standard station (400 W, 14 dBi at both ends, -130 dBm "
+        "threshold).",
+        "Coastlines and borders: GSHHG (low resolution).",
+        std::string("Model: ") + kForecastModelVersion + "; " + map::kMapModelVersion + "; zorb " +
+            plan::versionNumber() + "."};
+    std::vector<const char*> caption;
+    for (const std::string& c : captionTexts) caption.push_back(c.c_str());
+    const std::string shore = coastFile("binned_GSHHS_l.nc"), border = coastFile("binned_border_l.nc");
+    const std::string pdfDate = isoDate(utcDate(d.times.front())) + "T" + hhmmUtc(d.times.front()) + ":00Z";
+    char problem[512] = {};
+    zorb_map m{};
+    m.format = format == OutputFormat::Svg ? ZORB_MAP_SVG : format == OutputFormat::Png ? ZORB_MAP_PNG : ZORB_MAP_PDF;
+    m.pdfDate = pdfDate.c_str();
+    m.shoreFile = shore.c_str();
+    m.borderFile = border.c_str();
+    m.centreLatitude = d.own.station.position.latitudeDeg;
+    m.centreLongitude = d.own.station.position.longitudeDeg;
+    m.reachKm = map::reachKm();
+    m.poorBelowDb = assumption::kPoorBelowLevelDb;
+    m.title = title.c_str();
+    m.subtitle = subtitle.c_str();
+    m.caption = caption.data();
+    m.captionCount = static_cast<int>(caption.size());
+    m.squareLatDeg = 1;
+    m.squareLonDeg = 2;
+    m.pointCount = static_cast<int>(d.grid.size());
+    m.panels = panels.data();
+    m.panelCount = static_cast<int>(panels.size());
+    m.partners = partners.data();
+    m.partnerCount = static_cast<int>(partners.size());
+    m.outlineProblem = problem;
+    m.outlineProblemSize = sizeof problem;
+    std::string bytes;
+    try {
+        bytes = drawMap(m);
+    } catch (const ChartUnavailable& e) {
+        throw WriteFailure{e.message};
+    } catch (const ChartFailed& e) {
+        throw WriteFailure{e.message};
+    }
+    if (problem[0]) warnings << "zorb: " << visibleText(problem) << "; the map is drawn without coastlines\n";
+    return bytes;
+}
+
 // YYYY-MM-DDTHH:MM in UTC (a trailing Z allowed).
 Seconds checkedInstant(const std::string& given) {
     std::string text = given;
@@ -347,16 +444,27 @@ std::vector<PartnerResult> rankPartners(const std::vector<Partner>& partners, co
 
 }  // namespace
 
-int runMap(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile) {
+int runMap(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& warnings, Seconds now,
+           const std::string& settingsFile, bool stdoutIsTerminal) {
     const Options o = parse("map", arguments,
                             {"--own", "--at", "--date", "--band", "--source", "--height", "--min-elevation", "--partners",
-                             "--format"},
+                             "--format", "--output"},
                             {"--help", "--night"});
     if (o.flags.count("--help")) {
         out << mapUsage();
         return 0;
     }
-    const Format format = checkedFormat(o);
+    const OutputCheck check = checkOutput(o.get("--format"), o.get("--output"), stdoutIsTerminal);
+    if (!check.choice) throw UsageError{check.refusal};
+    const OutputChoice output = *check.choice;
+    // A missing plugin is told before the map is computed.
+    if (isChart(output.format)) {
+        try {
+            loadMapPlugin();
+        } catch (const ChartUnavailable& e) {
+            throw WriteFailure{e.message};
+        }
+    }
     const Zone zone = checkedOwnZone();
     MapDocument d;
     d.zone = zone;
@@ -416,20 +524,27 @@ int runMap(const std::vector<std::string>& arguments, std::ostream& out, Seconds
     d.maps = map::computeMaps(setup, points, instants);
     if (d.partnersGiven) d.partners = rankPartners(partners, setup, d);
 
-    if (format == Format::Text) out << renderText(d);
-    else if (format == Format::Csv) out << renderCsv(d);
-    else out << renderJson(d);
+    std::string bytes;
+    if (isChart(output.format)) bytes = renderPicture(d, output.format, warnings);
+    else if (output.format == OutputFormat::Csv) bytes = renderCsv(d);
+    else if (output.format == OutputFormat::Json) bytes = renderJson(d);
+    else bytes = renderText(d);
+    deliver(output, bytes, out);
     return 0;
 }
 
 std::string mapUsage() {
     return "Usage: zorb map [--own LOC] [--at YYYY-MM-DDTHH:MM | --night [--date D]]\n"
            "         [--band MHZ] [--source all|sporadic|CODE[,CODE...]] [--height KM]\n"
-           "         [--min-elevation DEG] [--partners FILE] [--format text|csv|json]\n"
+           "         [--min-elevation DEG] [--partners FILE]\n"
+           "         [--format text|csv|json|svg|png|pdf] [--output FILE]\n"
            "\n"
            "Where to beam: the forecast level for a partner in every 4-character square\n"
            "within 2300 km of the own station, as a rose of 16 compass sectors by four\n"
-           "distance bands (text), or every square (CSV, JSON).\n"
+           "distance bands (text), every square (CSV, JSON), or a picture: an azimuthal\n"
+           "equidistant map with coastlines, borders, Maidenhead fields, distance rings\n"
+           "and bearings, the level as colour and the partners marked (SVG, PNG, PDF;\n"
+           "for --night the hourly maps on one page).\n"
            "\n"
            "  --own LOC          own station (default: the locator in USER.DAT in this\n"
            "                     folder, which is only read)\n"
@@ -444,16 +559,23 @@ std::string mapUsage() {
            "  --min-elevation D  lowest antenna elevation 0 to 60 degrees (default 0)\n"
            "  --partners FILE    partners ranked after the rose: by level at the instant,\n"
            "                     or for a night by their best hour (as zorb sked)\n"
-           "  --format F         text (default), csv or json\n"
+           "  --format F         text (default), csv, json, svg, png or pdf\n"
+           "  --output FILE      write to FILE (replaced whole, or left untouched);\n"
+           "                     its ending names the format unless --format is given\n"
            "\n"
            "The partner list: a callsign and a locator or LAT,LON a line, by blanks or\n"
            "as CSV (a header callsign,locator allowed); # starts a comment. A callsign\n"
            "given again with the same place counts once; with another place each is a\n"
            "partner of its own. At most 10000 lines.\n"
            "\n"
+           "Coastlines and borders: GSHHG from the package gmt-gshhg-low, or the files\n"
+           "binned_GSHHS_l.nc and binned_border_l.nc in the folder ZORB_COASTLINES\n"
+           "names. Without them the map is drawn bare and says so.\n"
+           "\n"
            "Examples:\n"
            "  zorb map --own JO53IM --at 2026-12-14T02:00\n"
            "  zorb map --own JO53IM --night --date 2026-12-13 --partners partners.txt\n"
+           "  zorb map --own JO53IM --at 2026-12-14T02:00 --output map.png\n"
            "\n"
            "Exit status: 0 success; 1 the output could not be written; 2 bad input\n"
            "(one line on stderr).\n";

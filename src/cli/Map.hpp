@@ -13,10 +13,12 @@ namespace zorb::cli {
 
 inline constexpr int kMapSchemaVersion = 1;
 
-// Writes the map to out; throws UsageError for bad input (as the other
-// commands, through runForecastCommands).
-int runMap(const std::vector<std::string>& arguments, std::ostream& out, std::chrono::sys_seconds now,
-           const std::string& settingsFile);
+// Writes the map to out or to --output, and a missing coastline file's
+// warning to warnings; throws UsageError for bad input and WriteFailure
+// for output that cannot be written (as the other commands, through
+// runForecastCommands).
+int runMap(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& warnings,
+           std::chrono::sys_seconds now, const std::string& settingsFile, bool stdoutIsTerminal);
 
 std::string mapUsage();
 
