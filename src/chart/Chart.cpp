@@ -621,7 +621,7 @@ private:
             c_.vline(px, bottom_, bottom_ + 4, kInk);
             // 24 would run into the next panel's 00.
             if (h == 24 && b + 1 < chart_.bandCount) continue;
-            char hour[8];
+            char hour[12];  // room for any int, as -Wformat-truncation asks
             std::snprintf(hour, sizeof hour, "%02d", h);
             c_.write(hour, px, bottom_ + 17, kTextSmall, Canvas::Centre);
         }
