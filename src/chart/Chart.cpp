@@ -1,11 +1,7 @@
 // The drawing plugin: one Cairo drawing of a chart, written as SVG, PNG or
 // PDF. Loaded by the program only when a chart is asked for.
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,27 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "chart/Canvas.hpp"
 #include "chart/ChartAbi.h"
 #include "chart/Layout.hpp"
 
 namespace zorb::chart {
 namespace {
 
-// A4 landscape in PostScript points (297 x 210 mm).
-constexpr double kA4WidthPt = 841.89;
-constexpr double kA4HeightPt = 595.28;
-
 // Text sizes in chart pixels; 12 px is the smallest, 8.4 pt on A4.
 constexpr double kTextSmall = 12;
 constexpr double kTextNormal = 13;
 constexpr double kTextTitle = 18;
-
-struct Rgb {
-    double r, g, b;
-};
-Rgb rgb(unsigned hex) {
-    return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0};
-}
 
 // Okabe and Ito's colours, told apart by readers with any colour vision;
 // each band has its own dash pattern as well.
@@ -46,131 +32,12 @@ const std::vector<double> kBandDashes[5] = {{}, {10, 5}, {2, 4}, {12, 4, 2, 4}, 
 // Dash-dot: no band has it.
 const std::vector<double> kRateDash = {9, 3, 2, 3};
 
-constexpr unsigned kInk = 0x000000;
 constexpr unsigned kGrid = 0xcccccc;
-constexpr unsigned kHatch = 0x808080;
 constexpr unsigned kSideA = 0x595959;
 constexpr unsigned kSideB = 0xd0d0d0;
 
-// Viridis (van der Walt and Smith, matplotlib), at nine even stops: readable
-// with any colour vision and in grey, its lightness rising with the value.
-constexpr unsigned kViridis[9] = {0x440154, 0x472d7b, 0x3b528b, 0x2c728e, 0x21918c,
-                                  0x28ae80, 0x5ec962, 0xaddc30, 0xfde725};
-Rgb viridis(double f) {
-    f = std::clamp(f, 0.0, 1.0) * 8;
-    const int i = std::min(7, static_cast<int>(f));
-    const double t = f - i;
-    const Rgb a = rgb(kViridis[i]), b = rgb(kViridis[i + 1]);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string text(const char* s) { return s ? s : ""; }
-
-class Canvas {
-public:
-    explicit Canvas(cairo_t* cr) : cr_(cr) {}
-    cairo_t* cr() const { return cr_; }
-
-    void colour(unsigned hex) {
-        const Rgb c = rgb(hex);
-        cairo_set_source_rgb(cr_, c.r, c.g, c.b);
-    }
-    void colour(const Rgb& c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
-    void fillRect(double x, double y, double w, double h, unsigned hex) {
-        colour(hex);
-        cairo_rectangle(cr_, x, y, w, h);
-        cairo_fill(cr_);
-    }
-    // A line on whole pixels, so that it keeps its colour exactly.
-    void hline(double x0, double x1, double y, unsigned hex) {
-        colour(hex);
-        cairo_set_line_width(cr_, 1);
-        cairo_move_to(cr_, x0, std::floor(y) + 0.5);
-        cairo_line_to(cr_, x1, std::floor(y) + 0.5);
-        cairo_stroke(cr_);
-    }
-    void vline(double x, double y0, double y1, unsigned hex) {
-        colour(hex);
-        cairo_set_line_width(cr_, 1);
-        cairo_move_to(cr_, std::floor(x) + 0.5, y0);
-        cairo_line_to(cr_, std::floor(x) + 0.5, y1);
-        cairo_stroke(cr_);
-    }
-    void frame(double x, double y, double w, double h, unsigned hex) {
-        colour(hex);
-        cairo_set_line_width(cr_, 1);
-        cairo_rectangle(cr_, std::floor(x) + 0.5, std::floor(y) + 0.5, std::floor(w), std::floor(h));
-        cairo_stroke(cr_);
-    }
-    // Diagonal lines over the rectangle, 8 px apart.
-    void hatch(double x, double y, double w, double h, unsigned hex, double width = 1.2) {
-        cairo_save(cr_);
-        cairo_rectangle(cr_, x, y, w, h);
-        cairo_clip(cr_);
-        colour(hex);
-        cairo_set_line_width(cr_, width);
-        const double spacing = 8;
-        // The lines x - y = c, fixed to the page so that neighbours join.
-        for (double c = std::floor((x - y - h) / spacing) * spacing; c <= x + w - y; c += spacing) {
-            cairo_move_to(cr_, c + y, y);
-            cairo_line_to(cr_, c + y + h, y + h);
-        }
-        cairo_stroke(cr_);
-        cairo_restore(cr_);
-    }
-    double width(const std::string& s, double size) {
-        cairo_set_font_size(cr_, size);
-        cairo_text_extents_t e;
-        cairo_text_extents(cr_, s.c_str(), &e);
-        return e.x_advance;
-    }
-    enum Align { Left, Centre, Right };
-    void write(const std::string& s, double x, double baseline, double size, Align align = Left, unsigned hex = kInk) {
-        if (s.empty()) return;
-        const double w = width(s, size);
-        colour(hex);
-        cairo_move_to(cr_, align == Left ? x : align == Centre ? x - w / 2 : x - w, baseline);
-        cairo_show_text(cr_, s.c_str());
-        cairo_new_path(cr_);
-    }
-    // Words wrapped to the width; returns the lines.
-    std::vector<std::string> wrap(const std::string& s, double size, double maxWidth) {
-        std::vector<std::string> lines;
-        std::string current;
-        std::size_t start = 0;
-        while (start < s.size()) {
-            std::size_t end = s.find(' ', start);
-            if (end == std::string::npos) end = s.size();
-            const std::string word = s.substr(start, end - start);
-            start = end + 1;
-            const std::string tried = current.empty() ? word : current + " " + word;
-            if (!current.empty() && width(tried, size) > maxWidth) {
-                lines.push_back(current);
-                current = word;
-            } else {
-                current = tried;
-            }
-        }
-        if (!current.empty()) lines.push_back(current);
-        return lines;
-    }
-
-private:
-    cairo_t* cr_;
-};
-
 double niceFloor(double v, double step) { return std::floor(v / step) * step; }
 double niceCeil(double v, double step) { return std::ceil(v / step) * step; }
-
-std::string whole(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", v);
-    return std::strcmp(buffer, "-0") == 0 ? "0" : buffer;
-}
 
 std::string reasonWords() {
     return "poor: H radiant below the horizon, Z near the zenith, P along the path, D beyond one hop, "
@@ -703,78 +570,6 @@ private:
     double rowHeight_ = 0, bottom_ = 0, panelWidth_ = 0, low_ = 0, high_ = 0;
 };
 
-// ---- the font and the surfaces ----------------------------------------
-
-// The one font, through a configuration that holds only it: the output
-// does not change with the machine's fonts.
-class Font {
-public:
-    explicit Font(const char* configFile) {
-        config_ = FcConfigCreate();
-        if (!config_) throw Failure("fontconfig cannot start");
-        if (!configFile || !FcConfigParseAndLoad(config_, reinterpret_cast<const FcChar8*>(configFile), FcTrue))
-            throw Failure(std::string("cannot read the font configuration ") + text(configFile));
-        if (!FcConfigBuildFonts(config_) ||
-            !FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(ZORB_FONT_FILE)))
-            throw Failure("the font " ZORB_FONT_FILE " is missing (Debian package fonts-dejavu-core)");
-        FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-        FcConfigSubstitute(config_, wanted, FcMatchPattern);
-        FcDefaultSubstitute(wanted);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config_, wanted, &result);
-        FcPatternDestroy(wanted);
-        FcChar8* family = nullptr;
-        if (!match || FcPatternGetString(match, FC_FAMILY, 0, &family) != FcResultMatch ||
-            std::strcmp(reinterpret_cast<const char*>(family), "DejaVu Sans") != 0) {
-            if (match) FcPatternDestroy(match);
-            throw Failure("the font DejaVu Sans is missing (Debian package fonts-dejavu-core)");
-        }
-        face_ = cairo_ft_font_face_create_for_pattern(match);
-        FcPatternDestroy(match);
-        if (cairo_font_face_status(face_) != CAIRO_STATUS_SUCCESS) throw Failure("Cairo cannot use DejaVu Sans");
-    }
-    ~Font() {
-        if (face_) cairo_font_face_destroy(face_);
-        if (config_) FcConfigDestroy(config_);
-    }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
-
-    void use(cairo_t* cr) const {
-        cairo_set_font_face(cr, face_);
-        cairo_font_options_t* options = cairo_font_options_create();
-        // No hinting: glyphs keep their outlines, whatever the machine's settings.
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-    }
-
-private:
-    FcConfig* config_ = nullptr;
-    cairo_font_face_t* face_ = nullptr;
-};
-
-struct Sink {
-    zorb_chart_sink sink;
-    void* closure;
-    bool failed = false;
-};
-
-cairo_status_t toSink(void* closure, const unsigned char* data, unsigned int length) {
-    Sink* s = static_cast<Sink*>(closure);
-    if (s->failed || s->sink(s->closure, data, length) != 0) {
-        s->failed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
-
-void check(cairo_status_t status) {
-    if (status != CAIRO_STATUS_SUCCESS) throw Failure(std::string("Cairo: ") + cairo_status_to_string(status));
-}
-
 void paint(const zorb_chart& chart, cairo_t* cr, const Font& font) {
     font.use(cr);
     cairo_set_source_rgb(cr, 1, 1, 1);
@@ -786,7 +581,6 @@ void paint(const zorb_chart& chart, cairo_t* cr, const Font& font) {
     } else {
         Timeline(canvas, chart).draw();
     }
-    check(cairo_status(cr));
 }
 
 void render(const zorb_chart& chart, Sink& sink) {
@@ -796,41 +590,9 @@ void render(const zorb_chart& chart, Sink& sink) {
                                       : chart.bandCount < 1 || chart.hours <= 0 || chart.stepHours <= 0)
         throw Failure("nothing to draw");
     const Font font(chart.fontConfigFile);
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(nullptr, cairo_surface_destroy);
-    double scale = 1, dy = 0;
-    switch (chart.format) {
-        case ZORB_CHART_SVG:
-            surface.reset(cairo_svg_surface_create_for_stream(toSink, &sink, kWidth, kHeight));
-            cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-            break;
-        case ZORB_CHART_PNG:
-            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kWidth), static_cast<int>(kHeight)));
-            break;
-        case ZORB_CHART_PDF:
-            surface.reset(cairo_pdf_surface_create_for_stream(toSink, &sink, kA4WidthPt, kA4HeightPt));
-            // A fixed date: the same inputs give the same bytes.
-            if (chart.pdfDate) cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, chart.pdfDate);
-            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zorb");
-            scale = std::min(kA4WidthPt / kWidth, kA4HeightPt / kHeight);
-            dy = (kA4HeightPt - kHeight * scale) / 2;
-            break;
-        default: throw Failure("unknown chart format");
-    }
-    check(cairo_surface_status(surface.get()));
-    {
-        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-        if (chart.format == ZORB_CHART_PDF) {
-            cairo_set_source_rgb(cr.get(), 1, 1, 1);
-            cairo_paint(cr.get());
-        }
-        cairo_translate(cr.get(), 0, dy);
-        cairo_scale(cr.get(), scale, scale);
-        paint(chart, cr.get(), font);
-    }
-    if (chart.format == ZORB_CHART_PNG) check(cairo_surface_write_to_png_stream(surface.get(), toSink, &sink));
-    cairo_surface_finish(surface.get());
-    if (sink.failed) throw Failure("the image could not be handed on");
-    check(cairo_surface_status(surface.get()));
+    Page page(chart.format, kWidth, kHeight, sink, chart.pdfDate, false, "unknown chart format");
+    paint(chart, page.cr(), font);
+    page.finish();
 }
 
 }  // namespace
@@ -839,18 +601,9 @@ void render(const zorb_chart& chart, Sink& sink) {
 extern "C" __attribute__((visibility("default"))) int zorb_chart_render_v2(const zorb_chart* chart, zorb_chart_sink sink,
                                                                             void* closure, char* error,
                                                                             size_t errorSize) {
-    auto fail = [&](const char* message) {
-        if (error && errorSize) std::snprintf(error, errorSize, "%s", message);
-        return 1;
-    };
-    if (!chart || !sink) return fail("nothing to draw");
-    try {
+    return zorb::chart::guarded(error, errorSize, [&] {
+        if (!chart || !sink) throw zorb::chart::Failure("nothing to draw");
         zorb::chart::Sink s{sink, closure};
         zorb::chart::render(*chart, s);
-        return 0;
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    } catch (...) {
-        return fail("the drawing failed");
-    }
+    });
 }

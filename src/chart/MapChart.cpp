@@ -3,11 +3,7 @@
 // SVG, PNG or PDF. Loaded by the program only when a map picture is asked
 // for; it brings Cairo, netCDF and GeographicLib with it.
 
-#include <cairo-ft.h>
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/Canvas.hpp"
 #include "chart/MapAbi.h"
 #include "chart/MapLayout.hpp"
 #include "coast/Coastlines.hpp"
@@ -26,47 +23,15 @@ namespace zorb::chart {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kA4WidthPt = 841.89;
-constexpr double kA4HeightPt = 595.28;
 
 // 17 px is the smallest text: 8.4 pt once the page is fitted to A4.
 constexpr double kTextSmall = 17;
 constexpr double kTextTitle = 24;
 
-constexpr unsigned kInk = 0x000000;
 constexpr unsigned kGridLine = 0xffffff;
 constexpr unsigned kBorderColour = 0x4d4d4d;
 constexpr unsigned kLakeColour = 0x404040;
-constexpr unsigned kHatch = 0x808080;
 constexpr double kRingsKm[] = {500, 1000, 1500, 2000};
-
-struct Rgb {
-    double r, g, b;
-};
-Rgb rgb(unsigned hex) { return {((hex >> 16) & 0xff) / 255.0, ((hex >> 8) & 0xff) / 255.0, (hex & 0xff) / 255.0}; }
-
-// Viridis at nine even stops, as the charts: lightness rising with the level.
-constexpr unsigned kViridis[9] = {0x440154, 0x472d7b, 0x3b528b, 0x2c728e, 0x21918c,
-                                  0x28ae80, 0x5ec962, 0xaddc30, 0xfde725};
-Rgb viridis(double f) {
-    f = std::clamp(f, 0.0, 1.0) * 8;
-    const int i = std::min(7, static_cast<int>(f));
-    const double t = f - i;
-    const Rgb a = rgb(kViridis[i]), b = rgb(kViridis[i + 1]);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-std::string text(const char* s) { return s ? s : ""; }
-
-std::string whole(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", v);
-    return std::strcmp(buffer, "-0") == 0 ? "0" : buffer;
-}
 
 // A point in the unit map: the centre at (0, 0), the reach at radius 1,
 // north up (y down).
@@ -139,72 +104,6 @@ struct Scene {
     std::string problem;
 };
 
-class Canvas {
-public:
-    explicit Canvas(cairo_t* cr) : cr_(cr) {}
-    cairo_t* cr() const { return cr_; }
-    void colour(unsigned hex) { colour(rgb(hex)); }
-    void colour(const Rgb& c) { cairo_set_source_rgb(cr_, c.r, c.g, c.b); }
-    double width(const std::string& s, double size) {
-        cairo_set_font_size(cr_, size);
-        cairo_text_extents_t e;
-        cairo_text_extents(cr_, s.c_str(), &e);
-        return e.x_advance;
-    }
-    enum Align { Left, Centre, Right };
-    void write(const std::string& s, double x, double baseline, double size, Align align = Left, unsigned hex = kInk) {
-        if (s.empty()) return;
-        const double w = width(s, size);
-        colour(hex);
-        cairo_move_to(cr_, align == Left ? x : align == Centre ? x - w / 2 : x - w, baseline);
-        cairo_show_text(cr_, s.c_str());
-        cairo_new_path(cr_);
-    }
-    // Text on a white ground, so that it reads over the colours.
-    void label(const std::string& s, double x, double baseline, double size, Align align) {
-        const double w = width(s, size);
-        const double left = align == Left ? x : align == Centre ? x - w / 2 : x - w;
-        cairo_set_source_rgba(cr_, 1, 1, 1, 0.8);
-        cairo_rectangle(cr_, left - 2, baseline - size * 0.8, w + 4, size);
-        cairo_fill(cr_);
-        write(s, x, baseline, size, align);
-    }
-    std::vector<std::string> wrap(const std::string& s, double size, double maxWidth) {
-        std::vector<std::string> lines;
-        std::string current;
-        std::size_t start = 0;
-        while (start < s.size()) {
-            std::size_t end = s.find(' ', start);
-            if (end == std::string::npos) end = s.size();
-            const std::string word = s.substr(start, end - start);
-            start = end + 1;
-            const std::string tried = current.empty() ? word : current + " " + word;
-            if (!current.empty() && width(tried, size) > maxWidth) {
-                lines.push_back(current);
-                current = word;
-            } else {
-                current = tried;
-            }
-        }
-        if (!current.empty()) lines.push_back(current);
-        return lines;
-    }
-    // Diagonal lines, 8 px apart and fixed to the page, over what is clipped.
-    void hatchBox(double x, double y, double w, double h, double width) {
-        colour(kHatch);
-        cairo_set_line_width(cr_, width);
-        const double spacing = 8;
-        for (double c = std::floor((x - y - h) / spacing) * spacing; c <= x + w - y; c += spacing) {
-            cairo_move_to(cr_, c + y, y);
-            cairo_line_to(cr_, c + y + h, y + h);
-        }
-        cairo_stroke(cr_);
-    }
-
-private:
-    cairo_t* cr_;
-};
-
 // One map: its centre on the page and its radius (the reach) in pixels.
 struct Frame {
     double cx, cy, radius;
@@ -273,7 +172,7 @@ private:
         if (!any) return;
         cairo_save(cr);
         cairo_clip(cr);
-        c_.hatchBox(f.cx - f.radius, f.cy - f.radius, 2 * f.radius, 2 * f.radius, 1.0);
+        c_.hatchLines(f.cx - f.radius, f.cy - f.radius, 2 * f.radius, 2 * f.radius, kHatch, 1.0);
         cairo_restore(cr);
     }
 
@@ -445,7 +344,7 @@ void side(Canvas& c, const zorb_map& m, const Scene& s) {
         cairo_save(cr);
         cairo_rectangle(cr, x, std::min(poorY, top + height), barWidth, top + height - std::min(poorY, top + height));
         cairo_clip(cr);
-        c.hatchBox(x, top, barWidth, height, 1.0);
+        c.hatchLines(x, top, barWidth, height, kHatch, 1.0);
         cairo_restore(cr);
     }
     c.colour(kInk);
@@ -464,11 +363,7 @@ void side(Canvas& c, const zorb_map& m, const Scene& s) {
     c.colour(kNoLevelFill);
     cairo_rectangle(cr, x, y, barWidth, 18);
     cairo_fill(cr);
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, barWidth, 18);
-    cairo_clip(cr);
-    c.hatchBox(x, y, barWidth, 18, 1.0);
-    cairo_restore(cr);
+    c.hatch(x, y, barWidth, 18, kHatch, 1.0);
     c.write("none: nothing reflects", x + barWidth + 10, y + 15, kTextSmall);
     y += 28;
     c.write("hatched: poor, under " + whole(m.poorBelowDb) + " dB or", x, y + 15, kTextSmall);
@@ -518,73 +413,6 @@ void paint(const zorb_map& m, const Scene& s, Canvas& c) {
     side(c, m, s);
 }
 
-class Font {
-public:
-    explicit Font(const char* configFile) {
-        config_ = FcConfigCreate();
-        if (!config_) throw Failure("fontconfig cannot start");
-        if (!configFile || !FcConfigParseAndLoad(config_, reinterpret_cast<const FcChar8*>(configFile), FcTrue))
-            throw Failure(std::string("cannot read the font configuration ") + text(configFile));
-        if (!FcConfigBuildFonts(config_) ||
-            !FcConfigAppFontAddFile(config_, reinterpret_cast<const FcChar8*>(ZORB_FONT_FILE)))
-            throw Failure("the font " ZORB_FONT_FILE " is missing (Debian package fonts-dejavu-core)");
-        FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
-        FcConfigSubstitute(config_, wanted, FcMatchPattern);
-        FcDefaultSubstitute(wanted);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config_, wanted, &result);
-        FcPatternDestroy(wanted);
-        FcChar8* family = nullptr;
-        if (!match || FcPatternGetString(match, FC_FAMILY, 0, &family) != FcResultMatch ||
-            std::strcmp(reinterpret_cast<const char*>(family), "DejaVu Sans") != 0) {
-            if (match) FcPatternDestroy(match);
-            throw Failure("the font DejaVu Sans is missing (Debian package fonts-dejavu-core)");
-        }
-        face_ = cairo_ft_font_face_create_for_pattern(match);
-        FcPatternDestroy(match);
-        if (cairo_font_face_status(face_) != CAIRO_STATUS_SUCCESS) throw Failure("Cairo cannot use DejaVu Sans");
-    }
-    ~Font() {
-        if (face_) cairo_font_face_destroy(face_);
-        if (config_) FcConfigDestroy(config_);
-    }
-    Font(const Font&) = delete;
-    Font& operator=(const Font&) = delete;
-
-    void use(cairo_t* cr) const {
-        cairo_set_font_face(cr, face_);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        cairo_set_font_options(cr, options);
-        cairo_font_options_destroy(options);
-    }
-
-private:
-    FcConfig* config_ = nullptr;
-    cairo_font_face_t* face_ = nullptr;
-};
-
-struct Sink {
-    zorb_map_sink sink;
-    void* closure;
-    bool failed = false;
-};
-
-cairo_status_t toSink(void* closure, const unsigned char* data, unsigned int length) {
-    Sink* s = static_cast<Sink*>(closure);
-    if (s->failed || s->sink(s->closure, data, length) != 0) {
-        s->failed = true;
-        return CAIRO_STATUS_WRITE_ERROR;
-    }
-    return CAIRO_STATUS_SUCCESS;
-}
-
-void check(cairo_status_t status) {
-    if (status != CAIRO_STATUS_SUCCESS) throw Failure(std::string("Cairo: ") + cairo_status_to_string(status));
-}
-
 void render(const zorb_map& m, Sink& sink) {
     if (m.abi != ZORB_MAP_ABI_VERSION || m.size != sizeof(zorb_map))
         throw Failure("the map's drawing plugin does not match this zorb");
@@ -597,46 +425,11 @@ void render(const zorb_map& m, Sink& sink) {
     const Scene s = scene(m);
     if (m.outlineProblem && m.outlineProblemSize)
         std::snprintf(m.outlineProblem, m.outlineProblemSize, "%s", s.problem.c_str());
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(nullptr, cairo_surface_destroy);
-    double scale = 1, dx = 0, dy = 0;
-    switch (m.format) {
-        case ZORB_MAP_SVG:
-            surface.reset(cairo_svg_surface_create_for_stream(toSink, &sink, kMapPageWidth, kMapPageHeight));
-            cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-            break;
-        case ZORB_MAP_PNG:
-            surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(kMapPageWidth),
-                                                     static_cast<int>(kMapPageHeight)));
-            break;
-        case ZORB_MAP_PDF:
-            surface.reset(cairo_pdf_surface_create_for_stream(toSink, &sink, kA4WidthPt, kA4HeightPt));
-            // A fixed date: the same inputs give the same bytes.
-            if (m.pdfDate) cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATE_DATE, m.pdfDate);
-            cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_CREATOR, "zorb");
-            scale = std::min(kA4WidthPt / kMapPageWidth, kA4HeightPt / kMapPageHeight);
-            dx = (kA4WidthPt - kMapPageWidth * scale) / 2;
-            dy = (kA4HeightPt - kMapPageHeight * scale) / 2;
-            break;
-        default: throw Failure("unknown picture format");
-    }
-    check(cairo_surface_status(surface.get()));
-    {
-        std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr(cairo_create(surface.get()), cairo_destroy);
-        if (m.format == ZORB_MAP_PDF) {
-            cairo_set_source_rgb(cr.get(), 1, 1, 1);
-            cairo_paint(cr.get());
-        }
-        cairo_translate(cr.get(), dx, dy);
-        cairo_scale(cr.get(), scale, scale);
-        font.use(cr.get());
-        Canvas canvas(cr.get());
-        paint(m, s, canvas);
-        check(cairo_status(cr.get()));
-    }
-    if (m.format == ZORB_MAP_PNG) check(cairo_surface_write_to_png_stream(surface.get(), toSink, &sink));
-    cairo_surface_finish(surface.get());
-    if (sink.failed) throw Failure("the image could not be handed on");
-    check(cairo_surface_status(surface.get()));
+    Page page(m.format, kMapPageWidth, kMapPageHeight, sink, m.pdfDate, true, "unknown picture format");
+    font.use(page.cr());
+    Canvas canvas(page.cr());
+    paint(m, s, canvas);
+    page.finish();
 }
 
 }  // namespace
@@ -644,18 +437,9 @@ void render(const zorb_map& m, Sink& sink) {
 
 extern "C" __attribute__((visibility("default"))) int zorb_map_render_v1(const zorb_map* map, zorb_map_sink sink,
                                                                           void* closure, char* error, size_t errorSize) {
-    auto fail = [&](const char* message) {
-        if (error && errorSize) std::snprintf(error, errorSize, "%s", message);
-        return 1;
-    };
-    if (!map || !sink) return fail("nothing to draw");
-    try {
+    return zorb::chart::guarded(error, errorSize, [&] {
+        if (!map || !sink) throw zorb::chart::Failure("nothing to draw");
         zorb::chart::Sink s{sink, closure};
         zorb::chart::render(*map, s);
-        return 0;
-    } catch (const std::exception& e) {
-        return fail(e.what());
-    } catch (...) {
-        return fail("the drawing failed");
-    }
+    });
 }

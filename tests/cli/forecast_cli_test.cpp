@@ -15,6 +15,7 @@
 #include "cli/Output.hpp"
 #include "forecast/Forecast.hpp"
 #include "plan/PlanRun.hpp"
+#include "support/Csv.hpp"
 #include "support/TempFolder.hpp"
 
 namespace zorb::test {
@@ -35,41 +36,6 @@ std::vector<std::string> with(std::vector<std::string> arguments, const std::vec
 double angleBetween(double a, double b) {
     const double d = std::fmod(std::fabs(a - b), 360.0);
     return std::min(d, 360.0 - d);
-}
-
-std::vector<std::string> csvFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-// The CSV as records of column name to value.
-std::vector<std::map<std::string, std::string>> csvRecords(const CliRun& run) {
-    const std::vector<std::string> lines = run.outLines();
-    std::vector<std::map<std::string, std::string>> records;
-    if (lines.empty()) return records;
-    const std::vector<std::string> names = csvFields(lines[0]);
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> fields = csvFields(lines[i]);
-        EXPECT_EQ(fields.size(), names.size()) << lines[i];
-        std::map<std::string, std::string> r;
-        for (std::size_t k = 0; k < names.size() && k < fields.size(); ++k) r[names[k]] = fields[k];
-        records.push_back(r);
-    }
-    return records;
 }
 
 const std::string* rowAt(const std::vector<std::string>&& lines, const std::string& start) = delete;
@@ -149,7 +115,7 @@ TEST(ForecastCsv, PublishedCaseCarriesEveryStepWithInputsAndNoneAsEmpty) {
     const ScopedTimeZone zone("UTC0");
     const CliRun run = runCli(with(kPublished, {"--format", "csv"}));
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto records = csvRecords(run);
+    const auto records = csvRecords(run.outLines());
     ASSERT_EQ(records.size(), 145u);
     std::map<std::string, std::map<std::string, std::string>> byTime;
     for (const auto& r : records) byTime[r.at("utc")] = r;
@@ -244,7 +210,7 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
 
     const CliRun csv = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-01", "--to",
                                "2026-12-31", "--format", "csv"});
-    const auto records = csvRecords(csv);
+    const auto records = csvRecords(csv.outLines());
     ASSERT_EQ(records.size(), 31u);
     EXPECT_EQ(records[13].at("date"), "2026-12-14");
     EXPECT_FALSE(records[13].at("h23_db").empty());
@@ -252,7 +218,7 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
     // Beyond one hop no hour has a level, and each says why beside it.
     const std::vector<std::string> far = {"forecast", "--own", "JO53IM", "--partner", "FN20", "--from", "2026-12-01",
                                           "--to", "2026-12-02"};
-    const auto farDays = csvRecords(runCli(with(far, {"--format", "csv"})));
+    const auto farDays = csvRecords(runCli(with(far, {"--format", "csv"})).outLines());
     ASSERT_EQ(farDays.size(), 2u);
     for (int h = 0; h < 24; ++h) {
         const std::string hh = (h < 10 ? "h0" : "h") + std::to_string(h);
@@ -269,7 +235,7 @@ TEST(ForecastSpan, OneRowPerDayWithAnHourStripThatNeverWraps) {
     EXPECT_NE(nearJson.out.find("\"bestLeadingSource\": \"GEM\""), std::string::npos);
     const CliRun steps = runCli({"forecast", "--own", "JO53IM", "--partner", "JN11CJ", "--from", "2026-12-01", "--to",
                                  "2026-12-02", "--format", "csv", "--steps"});
-    EXPECT_EQ(csvRecords(steps).size(), 2u * 144u);
+    EXPECT_EQ(csvRecords(steps.outLines()).size(), 2u * 144u);
 }
 
 // The same path and hours on three bands: the sporadic echo count falls
@@ -280,7 +246,7 @@ TEST(ForecastBands, SideBySideShowsFewerAndShorterPingsHigherUp) {
                                "50,144,432", "--format", "csv"});
     ASSERT_EQ(run.status, 0) << run.err;
     std::map<std::string, std::map<std::string, double>> rate, ping;
-    for (const auto& r : csvRecords(run)) {
+    for (const auto& r : csvRecords(run.outLines())) {
         rate[r.at("utc")][r.at("band_mhz")] = std::stod(r.at("echoes_per_hour"));
         if (!r.at("ping_s").empty()) ping[r.at("utc")][r.at("band_mhz")] = std::stod(r.at("ping_s"));
     }
@@ -317,7 +283,7 @@ TEST(ForecastSquare, FourCharactersThatCannotBeDecidedAreMarked) {
     // more than 6 dB, is marked, and some are.
     const CliRun csv = runCli(with(square, {"--format", "csv"}));
     int undecided = 0;
-    for (const auto& r : csvRecords(csv)) {
+    for (const auto& r : csvRecords(csv.outLines())) {
         const bool mixed = r.at("square_low_db").empty() && !r.at("square_high_db").empty();
         const bool wide = !r.at("square_low_db").empty() &&
                           std::stod(r.at("square_high_db")) - std::stod(r.at("square_low_db")) > 6;

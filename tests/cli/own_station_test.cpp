@@ -17,38 +17,11 @@
 #include "forecast/Forecast.hpp"
 #include "forecast/LinkBudget.hpp"
 #include "plan/PlanRun.hpp"
+#include "support/Csv.hpp"
 #include "support/TempFolder.hpp"
 
 namespace zorb::test {
 namespace {
-
-std::vector<std::string> csvFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') fields.back() += '"', ++i;
-        else if (c == '"') quoted = !quoted;
-        else if (c == ',' && !quoted) fields.emplace_back();
-        else fields.back() += c;
-    }
-    return fields;
-}
-
-std::vector<std::map<std::string, std::string>> csvRecords(const CliRun& run) {
-    const std::vector<std::string> lines = run.outLines();
-    std::vector<std::map<std::string, std::string>> records;
-    if (lines.empty()) return records;
-    const std::vector<std::string> names = csvFields(lines[0]);
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> fields = csvFields(lines[i]);
-        EXPECT_EQ(fields.size(), names.size()) << lines[i];
-        std::map<std::string, std::string> r;
-        for (std::size_t k = 0; k < names.size() && k < fields.size(); ++k) r[names[k]] = fields[k];
-        records.push_back(r);
-    }
-    return records;
-}
 
 std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& more) {
     a.insert(a.end(), more.begin(), more.end());
@@ -62,7 +35,7 @@ const std::vector<std::string> kGeminids = {"forecast", "--own", "JO53IM", "--pa
 TEST(LinkBudget, StandardValuesGiveTheStandardRate) {
     const CliRun run = runCli(with(kGeminids, {"--power", "400", "--gain", "14", "--threshold", "-130"}));
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto records = csvRecords(run);
+    const auto records = csvRecords(run.outLines());
     ASSERT_EQ(records.size(), 25u);
     for (const auto& r : records) {
         EXPECT_EQ(r.at("link_budget_db"), "0.00");
@@ -78,7 +51,7 @@ TEST(LinkBudget, StandardValuesGiveTheStandardRate) {
 TEST(LinkBudget, EachSourceFollowsItsOwnMassIndex) {
     const CliRun sporadic = runCli(with(kGeminids, {"--source", "sporadic", "--partner-power", "4000"}));
     ASSERT_EQ(sporadic.status, 0) << sporadic.err;
-    for (const auto& r : csvRecords(sporadic)) {
+    for (const auto& r : csvRecords(sporadic.outLines())) {
         EXPECT_EQ(r.at("partner_power_w"), "4000.0");
         EXPECT_EQ(r.at("own_power_w"), "400.0");
         EXPECT_EQ(r.at("link_budget_db"), "10.00");
@@ -90,7 +63,7 @@ TEST(LinkBudget, EachSourceFollowsItsOwnMassIndex) {
     ASSERT_EQ(geminids.status, 0) << geminids.err;
     const double s = 1 + 2.5 * std::log10(2.6);
     int checked = 0;
-    for (const auto& r : csvRecords(geminids)) {
+    for (const auto& r : csvRecords(geminids.outLines())) {
         const double standard = std::stod(r.at("echoes_per_hour"));
         if (r.at("level_db").empty() || standard < 1) continue;
         EXPECT_NEAR(std::stod(r.at("station_echoes_per_hour")) / standard, std::pow(10.0, (s - 1) / 2), 2e-3);
@@ -101,12 +74,12 @@ TEST(LinkBudget, EachSourceFollowsItsOwnMassIndex) {
 
 // The own power alone is the partner's too; the partner's own values win.
 TEST(LinkBudget, PartnerDefaultsToTheOwnValues) {
-    const auto first = csvRecords(runCli(with(kGeminids, {"--power", "100", "--gain", "8"}))).front();
+    const auto first = csvRecords(runCli(with(kGeminids, {"--power", "100", "--gain", "8"})).outLines()).front();
     EXPECT_EQ(first.at("partner_power_w"), "100.0");
     EXPECT_EQ(first.at("partner_gain_dbi"), "8.0");
     EXPECT_EQ(first.at("link_budget_db"), "-18.02");  // -6.02 - 6 - 6
     const auto second =
-        csvRecords(runCli(with(kGeminids, {"--power", "100", "--partner-power", "1000", "--partner-gain", "20"}))).front();
+        csvRecords(runCli(with(kGeminids, {"--power", "100", "--partner-power", "1000", "--partner-gain", "20"})).outLines()).front();
     EXPECT_EQ(second.at("partner_power_w"), "1000.0");
     EXPECT_EQ(second.at("link_budget_db"), "9.98");
 }
@@ -269,7 +242,7 @@ TEST(Calibrate, RecoversAKnownReceivingSide) {
                                     "2026-02-03", "--format", "csv", "--calibration", cal, "--partner-power", "1000",
                                     "--partner-gain", "20"});
     ASSERT_EQ(forecast.status, 0) << forecast.err;
-    const auto r = csvRecords(forecast).front();
+    const auto r = csvRecords(forecast.outLines()).front();
     EXPECT_EQ(r.at("calibration"), cal);
     EXPECT_EQ(r.at("own_gain_dbi"), "");
     EXPECT_NEAR(std::stod(r.at("receiving_side_db")), std::stod(f.at("receiving_side_db")), 0.006);
