@@ -504,6 +504,33 @@ double numberFromText(const std::string& what, const std::string& text, double l
     }
 }
 
+namespace {
+
+// The link options' help, their texts from the given column on, for both
+// commands' option tables.
+std::string linkUsage(std::size_t column) {
+    const std::pair<const char*, std::vector<const char*>> rows[] = {
+        {"--power W", {"own power, 1 to 10000 W (default 400, the standard)"}},
+        {"--gain DBI", {"own antenna gain, -10 to 40 dBi (default 14)"}},
+        {"--threshold DBM", {"own receiver's threshold, -170 to -80 dBm (default -130)"}},
+        {"--partner-power W", {"the partner's power (default: the own)"}},
+        {"--partner-gain DBI", {"the partner's antenna gain (default: the own)"}},
+        {"--calibration FILE",
+         {"the own receiving side fitted by zorb calibrate, in", "place of --gain and --threshold",
+          "With any of these: echoes per hour the own station", "hears while the partner sends (Echo/h)."}},
+    };
+    std::string text;
+    for (const auto& [option, lines] : rows) {
+        std::string name = option;
+        name.resize(std::max(column, name.size() + 1), ' ');
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            text += "  " + (k == 0 ? name : std::string(column, ' ')) + lines[k] + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string forecastUsage() {
     return "Usage: zorb forecast --partner LOC [--own LOC] [--date YYYY-MM-DD]\n"
            "         [--from YYYY-MM-DD --to YYYY-MM-DD [--steps]] [--band MHZ[,MHZ...]]\n"
@@ -534,16 +561,8 @@ std::string forecastUsage() {
            "                     the hours by day)\n"
            "  --output FILE      write FILE (whole or not at all) instead of standard\n"
            "                     output; its ending names the format when --format is\n"
-           "                     not given: .txt .csv .json .svg .png .pdf\n"
-           "  --power W          own power, 1 to 10000 W (default 400, the standard)\n"
-           "  --gain DBI         own antenna gain, -10 to 40 dBi (default 14)\n"
-           "  --threshold DBM    own receiver's threshold, -170 to -80 dBm (default -130)\n"
-           "  --partner-power W  the partner's power (default: the own)\n"
-           "  --partner-gain DBI the partner's antenna gain (default: the own)\n"
-           "  --calibration FILE the own receiving side fitted by zorb calibrate, in\n"
-           "                     place of --gain and --threshold\n"
-           "                     With any of these: echoes per hour the own station\n"
-           "                     hears while the partner sends (Echo/h).\n"
+           "                     not given: .txt .csv .json .svg .png .pdf\n" +
+           linkUsage(19) +
            "\n"
            "Local times follow TZ, which must name the time-zone database or be a\n"
            "POSIX rule. Dates from 1900 to 2100.\n"
@@ -581,16 +600,8 @@ std::string skedUsage() {
            "  --format F          text (default), csv, json, or the night as a chart:\n"
            "                      svg, png or pdf\n"
            "  --output FILE       write FILE instead of standard output; its ending\n"
-           "                      names the format when --format is not given\n"
-           "  --power W           own power, 1 to 10000 W (default 400, the standard)\n"
-           "  --gain DBI          own antenna gain, -10 to 40 dBi (default 14)\n"
-           "  --threshold DBM     own threshold, -170 to -80 dBm (default -130)\n"
-           "  --partner-power W   the partner's power (default: the own)\n"
-           "  --partner-gain DBI  the partner's antenna gain (default: the own)\n"
-           "  --calibration FILE  the own receiving side fitted by zorb calibrate, in\n"
-           "                      place of --gain and --threshold\n"
-           "                      With any of these: echoes per hour the own station\n"
-           "                      hears while the partner sends (Echo/h).\n"
+           "                      names the format when --format is not given\n" +
+           linkUsage(20) +
            "\n"
            "Region 1: who beams north or west goes 1st, south or east 2nd, a diagonal\n"
            "bearing by its nearest cardinal point (NE counts as north, SW as south).\n"
