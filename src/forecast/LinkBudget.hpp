@@ -9,7 +9,10 @@
 
 namespace zorb::forecast {
 
-// Limits of what the link budget accepts.
+// Limits of what the link budget accepts: a wide margin around amateur
+// stations (a 1 W portable to the largest licensed power, a dipole under
+// the ground to a big array, a threshold far below any VHF receiver's noise
+// floor to a deaf one), so a mistyped unit is refused rather than forecast.
 inline constexpr double kMinPowerW = 1.0, kMaxPowerW = 10000.0;
 inline constexpr double kMinGainDbi = -10.0, kMaxGainDbi = 40.0;
 inline constexpr double kMinThresholdDbm = -170.0, kMaxThresholdDbm = -80.0;
