@@ -307,8 +307,10 @@ int runPlan(const std::vector<std::string>& arguments, std::ostream& out, const 
 
 std::string usageText() {
     return "Usage: zorb\n"
-           "       zorb plan --partner LOC --shower N|NAME [--own LOC] [--date YYYY-MM-DD] [--format F]\n"
-           "       zorb plan --partner LOC --month M [--own LOC] [--date YYYY-MM-DD] [--format F]\n"
+           "       zorb plan --partner LOC --shower N|NAME [--own LOC] [--date YYYY-MM-DD]\n"
+           "                 [--format F]\n"
+           "       zorb plan --partner LOC --month M [--own LOC] [--date YYYY-MM-DD]\n"
+           "                 [--format F]\n"
            "       zorb forecast --partner LOC [options]   (zorb forecast --help)\n"
            "       zorb sked --partner LOC [options]       (zorb sked --help)\n"
            "       zorb calibrate COUNTS [options]         (zorb calibrate --help)\n"

@@ -323,11 +323,11 @@ TEST(ForecastDefaults, OwnFromTheSettingsFileAndTodayInUtc) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("forecast 2026-01-04, 00-24 UTC"), std::string::npos);
     EXPECT_NE(run.out.find("Path JO53IM to JN11CJ"), std::string::npos);
-    for (const char* command : {"forecast", "sked"}) {
+    for (const char* command : {"forecast", "sked", "calibrate", "map"}) {
         const CliRun help = runCli({command, "--help"});
         EXPECT_EQ(help.status, 0);
         EXPECT_EQ(help.out.rfind(std::string("Usage: zorb ") + command, 0), 0u);
-        for (const std::string& line : help.outLines()) EXPECT_LE(columnsOf(line), 80u) << line;
+        for (const std::string& line : help.outLines()) EXPECT_LE(columnsOf(line), 80u) << command << ": " << line;
     }
 }
 

@@ -33,6 +33,12 @@ TEST(PlanCommandLine, HelpGoesToStdoutAndSucceeds) {
         EXPECT_NE(run.out.find("--partner LOC"), std::string::npos);
         // The hour-strip buckets are told where the strip is explained.
         EXPECT_NE(run.out.find("\" \" 0, \"░\" 1-24, \"▒\" 25-49, \"▓\" 50-74, \"█\" 75-100"), std::string::npos);
+        // Within a terminal's 80 columns, the synopsis included.
+        for (const std::string& line : run.outLines()) {
+            std::size_t columns = 0;
+            for (const unsigned char c : line) columns += (c & 0xC0) != 0x80;
+            EXPECT_LE(columns, 80u) << line;
+        }
     }
 }
 
