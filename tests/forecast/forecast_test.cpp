@@ -288,7 +288,7 @@ TEST(Invariants, BandDependence) {
 // an independent check: they come from the sources' geometry and stay put
 // for any speed weighting. The ratio is a calibration check: it moves with
 // kSporadicSpeedExponent (with 15 deg apex sources 0 gave 2.4, 2 gave 3.5,
-// 4 gave 7.0; the exponent 3 fitted to real counts gives 4.7).
+// 4 gave 7.0; the exponent 2.9 fitted to real counts gives 4.6).
 TEST(SporadicBackground, DiurnalCycleNearTheEquinoxes) {
     const PathForecast f(eastWest1000(144));
     for (const int month : {3, 9}) {
