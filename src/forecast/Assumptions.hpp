@@ -171,13 +171,13 @@ inline constexpr double kReasonAlongPathDeg = 25.0;
 // antihelion source, which moves at the speed weighting's reference speed
 // (its radio weight is its flux weight), carries the ZHR the IMO gives its
 // visual counterpart, the table's ANT row (ZHR 4, IMO calendar table 5);
-// the other five follow by their radio weights, about 27 together. Both
+// the other five follow by their radio weights, about 26 together. Both
 // stand as zenithal rates, as a shower's ZHR does. The earlier total of
 // 10 was an observer's hourly rate of sporadics (what planners add for
 // the background) taken as a sum of zenithal rates, and under the speed
-// exponent 3 it left the antihelion at 1.5 against the IMO's 4. Read as a
+// weighting it left the antihelion at 1.6 against the IMO's 4. Read as a
 // visual observer would (each source's rate times the sine of its
-// elevation), the anchored background gives 5.8 an hour as the daily mean
+// elevation), the anchored background gives 5.7 an hour as the daily mean
 // at 35 N in January, peaking at 12 before dawn, against the 10 to 12
 // (6 in the evening, 16 before dawn) published for the corrected sporadic
 // hourly rate; the 10 gave 2.2. The IMO's ANT counts only its 30 x 15 deg
@@ -193,16 +193,38 @@ inline constexpr double kSporadicMassIndex = 2.1;
 // The ionisation law alone (q ~ v^3.4 at fixed mass, N ~ q^-(s-1)) gives
 // about 3.7; fast meteors ablate higher, where the initial-radius loss
 // removes VHF echoes (a height the single layer does not model), so the
-// radio exponent lies below it. Fitted to real counts: 3 gives, for the
-// hand-counted hourly echoes of beacon JA9YDB at Yokkaichi, 53.75 MHz,
-// 111 km, January 2007 (RMOJ bulletin No. 063; mean day over 7-21 January
-// against the background of the 12th at each full hour), r = 0.94 and a
-// day-night contrast (three best hours over three worst) of 6.2 against
-// the 6.8 counted; 2 gave 4.4. A round value within the 2.9 to 3.7 that
-// keeps the 1000 km equinox ratio in 2 to 7, not tuned to the one month.
-// On that path the ratio is now 4.7 in March and 2.6 in September, as the
-// head-echo radar's 5:1 and 2.5:1 (Springhill, physics notes 2).
-inline constexpr double kSporadicSpeedExponent = 3.0;
+// radio exponent lies below it. Bounds 2.9 to 3.7: above, the ionisation
+// law; below 2.9 the background alone fell short of this month's contrast
+// by more than 20 per cent when the weighting was chosen (model 4), with
+// the 1000 km equinox ratio then in the published 2 to 7 up to 3.7.
+// Fitted on the hand-counted hourly echoes of beacon JA9YDB at Yokkaichi,
+// 53.75 MHz, 111 km, 7 to 20 January 2007 (RMOJ bulletin No. 063; the 332
+// hours of tests/data): the Poisson likelihood of every hour under the
+// whole forecast (showers included, four steps an hour), with the
+// receiving side free as zorb calibrate fits it. The exponent is the one
+// thing the month fixes: the helion and toroidal widths move the likelihood
+// by under 1.5 between 12.5 and 25 deg, and the apex width trades against
+// the exponent (a wider apex with a higher one fits better and lowers the
+// contrast), so it stays a model choice. Best 2.80 +- 0.23 (1 sigma, widened by the
+// counts' scatter, 1.5 times Poisson's; a free level for each day or the
+// mean day alone give 2.8 too, leaving out the gamma-Ursae Minorids 2.4),
+// so the lower bound, 2.9. There the mean day gives r 0.92 and a day-night
+// contrast (three best hours over three worst) of 5.06 fitted and 4.81 at
+// the standard station, against the 6.79 counted. The contrast is short
+// because of the night-time minimum of 16 to 20 January: on 7 to 12
+// January the three worst hours are forecast at 1.8 as counted, while near
+// the gamma-Ursae Minorids' maximum (circumpolar here, 38 per cent of the
+// forecast at those hours on 17 to 19 January) the forecast rises to 2.6
+// and the count stays at 1.6. Without them the contrast would be 5.9.
+// The round 3.0 before it gave 5.25 fitted and 4.99 at the standard
+// station. A contrast within 20 per cent (5.44) needs 3.1 fitted and 3.23
+// at the standard station, 1.3 and 1.9 sigma above the fit, and from 3.17
+// on the September rate a visual observer would count before dawn at 50 N
+// passes the published 16 an hour: the exponent alone cannot meet both.
+// On the 1000 km path the equinox ratio is 4.6 in March and 2.5 in
+// September, as the head-echo radar's 5:1 and 2.5:1 (Springhill, physics
+// notes 2).
+inline constexpr double kSporadicSpeedExponent = 2.9;
 
 // Angular size of the sporadic sources: each is a circular Gaussian with
 // this standard deviation, degrees. Radar maps show sources tens of degrees

@@ -2,6 +2,7 @@
 // Quadrantid case, the geometric invariants, the sporadic diurnal cycle,
 // the shares of showers and background, and the band dependence.
 #include "forecast/Forecast.hpp"
+#include "forecast/Assumptions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace zorb::forecast {
 namespace {
@@ -288,7 +290,7 @@ TEST(Invariants, BandDependence) {
 // an independent check: they come from the sources' geometry and stay put
 // for any speed weighting. The ratio is a calibration check: it moves with
 // kSporadicSpeedExponent (with 15 deg apex sources 0 gave 2.4, 2 gave 3.5,
-// 4 gave 7.0; the exponent 3 fitted to real counts gives 4.7).
+// 4 gave 7.0; the exponent 2.9 fitted to real counts gives 4.6).
 TEST(SporadicBackground, DiurnalCycleNearTheEquinoxes) {
     const PathForecast f(eastWest1000(144));
     for (const int month : {3, 9}) {
@@ -359,6 +361,96 @@ TEST(SporadicBackground, RealMonthAtYokkaichi) {
     const double counted = dayNightContrast(observed);
     EXPECT_NEAR(counted, 6.8, 0.05);
     EXPECT_NEAR(dayNightContrast(forecast) / counted, 1.0, 0.2);
+}
+
+// The month's counted hours (from 7 January on, as the fixture holds them).
+struct CountedHour {
+    int year, month, day, hour;
+    double count;
+};
+std::vector<CountedHour> yokkaichiHours() {
+    std::ifstream in(ZORB_SOURCE_DIR "/tests/data/yokkaichi-ja9ydb-2007-01.csv");
+    std::vector<CountedHour> hours;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#' || line.rfind("utc", 0) == 0) continue;
+        const int count = std::stoi(line.substr(line.find(',') + 1));
+        if (count < 0) continue;
+        hours.push_back({std::stoi(line.substr(0, 4)), std::stoi(line.substr(5, 2)), std::stoi(line.substr(8, 2)),
+                         std::stoi(line.substr(11, 2)), static_cast<double>(count)});
+    }
+    return hours;
+}
+
+// The speed exponent is the month's own best within its bounds: the
+// Poisson likelihood of every counted hour under the whole forecast, the
+// link budget free (each source's rate following its own (s - 1) / 2 power
+// of it, as zorb calibrate fits it), is best at the committed exponent
+// within its bounds. The other exponents reweight each sporadic source
+// by (v / 30 km/s)^(p - committed) at its mean speed (apex 55, helion and
+// antihelion 30, toroidal 35 km/s; Jones & Brown 1993); the antihelion
+// anchor moves at 30 km/s and keeps its strength. A change to the sources
+// or the response that moves the fit out of this fails here.
+TEST(SporadicBackground, SpeedExponentIsTheMonthsBestWithinItsBounds) {
+    constexpr double kLower = 2.9, kUpper = 3.7;  // the exponent's bounds (Assumptions.hpp)
+    const double committed = assumption::kSporadicSpeedExponent;
+    EXPECT_GE(committed, kLower);
+    EXPECT_LE(committed, kUpper);
+    const std::vector<CountedHour> hours = yokkaichiHours();
+    ASSERT_EQ(hours.size(), 332u);
+    const PathForecast f(setupOf(stationFromLatLon(34.96, 136.61), stationFromLatLon(35.9, 136.2), 53.75));
+    // Per hour, the rates by source: speed (0 for a shower), budget exponent, echoes per hour.
+    struct Part {
+        double speedKmS, budgetExponent, rate;
+    };
+    const auto speedOf = [](const std::string& code) {
+        if (code == "NAP" || code == "SAP") return 55.0;
+        if (code == "NTS" || code == "STS") return 35.0;
+        return 30.0;
+    };
+    std::vector<std::vector<Part>> parts;
+    for (const CountedHour& h : hours) {
+        std::vector<Part>& p = parts.emplace_back();
+        for (int quarter = 0; quarter < 4; ++quarter) {
+            const ForecastStep step =
+                f.at(instantFromUtc(h.year, h.month, h.day, h.hour, 7 + 15 * quarter, 30.0), kEverything);
+            for (const SourceContribution& c : step.sources)
+                p.push_back({c.sporadic ? speedOf(c.code) : 0.0, (c.massIndex - 1) / 2, c.echoesPerHour / 4});
+        }
+    }
+    const auto logLikelihood = [&](double exponent, double budgetDb) {
+        double l = 0;
+        for (std::size_t i = 0; i < hours.size(); ++i) {
+            double mu = 0;
+            for (const Part& p : parts[i])
+                mu += p.rate * (p.speedKmS > 0 ? std::pow(p.speedKmS / 30.0, exponent - committed) : 1.0) *
+                      std::pow(10.0, budgetDb / 10 * p.budgetExponent);
+            if (mu > 0) l += hours[i].count * std::log(mu) - mu;
+        }
+        return l;
+    };
+    // The budget's best by golden sections: the fitted one lies near -30 dB.
+    const auto profile = [&](double exponent) {
+        double lo = -60, hi = 0;
+        const double g = (std::sqrt(5.0) - 1) / 2;
+        for (int i = 0; i < 60; ++i) {
+            const double a = hi - g * (hi - lo), b = lo + g * (hi - lo);
+            if (logLikelihood(exponent, a) < logLikelihood(exponent, b)) lo = a;
+            else hi = b;
+        }
+        EXPECT_GT(lo, -59) << exponent;
+        EXPECT_LT(hi, -1) << exponent;
+        return logLikelihood(exponent, (lo + hi) / 2);
+    };
+    // No better a tenth either side within the bounds; and the unbounded
+    // best not far below them (the fit gave 2.80 +- 0.23).
+    const double atCommitted = profile(committed);
+    if (committed + 0.1 <= kUpper) {
+        EXPECT_GT(atCommitted, profile(committed + 0.1));
+    }
+    if (committed - 0.1 >= kLower) {
+        EXPECT_GT(atCommitted, profile(committed - 0.1));
+    }
+    EXPECT_GT(atCommitted, profile(committed - 0.5));
 }
 
 double sporadicShare(const ForecastStep& s) {
