@@ -45,6 +45,9 @@ struct MapSetup {
     forecast::SourceSelection selection;
     forecast::TableResolution resolution = mapResolution();
     int threads = 0;  // 0: all the machine has
+    // The stations' link budget against the standard station, dB; given,
+    // every value also carries the own station's rate.
+    std::optional<double> linkBudgetDb;
 };
 
 // Partners closer than this to the own station have no path.
@@ -70,6 +73,9 @@ struct MapValue {
     bool samePlace = false;
     std::optional<double> levelDb;  // none where nothing reflects
     double echoesPerHour = 0;
+    // What the own station hears while a partner there sends, with a link
+    // budget (each source by its own mass index); 0 where the level is none.
+    std::optional<double> stationEchoesPerHour;
     bool poor = true;
     forecast::PoorReason reason = forecast::PoorReason::kNone;
     // The hot side, its share and the heading from the own station; no
@@ -79,7 +85,7 @@ struct MapValue {
     forecast::Pointing heading;
 };
 
-MapValue mapValue(const forecast::ForecastStep& step);
+MapValue mapValue(const forecast::ForecastStep& step, std::optional<double> linkBudgetDb = std::nullopt);
 
 // Values per instant, then per point.
 std::vector<std::vector<MapValue>> computeMaps(const MapSetup& setup, const std::vector<forecast::GeoPoint>& points,
