@@ -307,6 +307,20 @@ std::string partnerLabel(const PartnerResult& r, bool night, bool link) {
     return text;
 }
 
+// The budget in few words, for the picture's narrow column: the colour
+// stays the standard level, the partners' labels add the own rate.
+std::string linkCaption(const MapDocument& d) {
+    const LinkBudget& l = *d.link.link;
+    const auto watts = [](double w) { return fixed(w, w == std::floor(w) ? 0 : 1) + " W"; };
+    std::string text = "Link: each partner " + watts(l.partnerPowerW) + " into " + fixed(l.partnerGainDbi, 1) + " dBi, " +
+                       d.own.label + " ";
+    text += l.calibratedReceivingSideDb ? "as calibrated (receiving side " + fixed(*l.calibratedReceivingSideDb, 1) + " dB)"
+                                        : fixed(l.ownGainDbi, 1) + " dBi above " + fixed(l.ownThresholdDbm, 1) + " dBm";
+    text += ": " + fixed(linkBudgetDb(l), 1) + " dB against the standard station.";
+    if (d.partnersGiven) text += " Labels: level and echoes per hour at " + d.own.label + ".";
+    return text;
+}
+
 // The picture through the map's plugin; why the coastlines are missing, if
 // they are, goes to warnings.
 std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostream& warnings) {
@@ -345,8 +359,7 @@ std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostrea
         "Coastlines and borders: GSHHG (low resolution).",
         std::string("Model: ") + kForecastModelVersion + "; " + map::kMapModelVersion + "; zorb " +
             plan::versionNumber() + "."};
-    // The colour stays the standard level; the partners' rates are this budget's.
-    if (d.linked()) captionTexts.insert(captionTexts.begin() + 2, linkSentence(d.link) + (d.partnersGiven ? " The partners' labels: level and Echo/h." : ""));
+    if (d.linked()) captionTexts.insert(captionTexts.begin() + 2, linkCaption(d));
     std::vector<const char*> caption;
     for (const std::string& c : captionTexts) caption.push_back(c.c_str());
     const std::string shore = coastFile("binned_GSHHS_l.nc"), border = coastFile("binned_border_l.nc");
