@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -399,6 +402,20 @@ std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostrea
     return bytes;
 }
 
+// Each thread builds one square's table after another, each with buffers
+// of tens of MB. glibc hands such buffers back to the kernel when they are
+// freed and faults them in again for the next table: a third of a map's
+// time went to the kernel that way. The map keeps them instead; its peak
+// memory is that of one build per thread either way.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+    constexpr int kKeepBelowBytes = 64 << 20;  // allocations served from the heap, not mmap
+    constexpr int kTrimAboveBytes = 1 << 30;   // free memory at the heap's top kept up to this
+    mallopt(M_MMAP_THRESHOLD, kKeepBelowBytes);
+    mallopt(M_TRIM_THRESHOLD, kTrimAboveBytes);
+#endif
+}
+
 // YYYY-MM-DDTHH:MM in UTC (a trailing Z allowed).
 Seconds checkedInstant(const std::string& given) {
     std::string text = given;
@@ -570,6 +587,7 @@ int runMap(const std::vector<std::string>& arguments, std::ostream& out, std::os
     for (const GridPoint& g : d.grid) points.push_back(g.position);
     std::vector<Instant> instants;
     for (const Seconds t : d.times) instants.push_back(instantOf(t));
+    keepFreedMemory();
     d.maps = map::computeMaps(setup, points, instants);
     if (d.partnersGiven) d.partners = rankPartners(partners, setup, d);
 

@@ -18,11 +18,11 @@ using namespace forecast;
 namespace {
 
 // The map resolution (Map.hpp, where its error is given).
-constexpr double kMapAngleStepDeg = 3.0;
+constexpr double kMapAngleStepDeg = 5.0;
 constexpr double kMapGridStepKm = 40.0;
-constexpr double kMapCircleStepDeg = 6.0;
-constexpr double kMapNormalStepDeg = 2.0;
-constexpr int kMapHeightNodes = 3;
+constexpr double kMapCircleStepDeg = 10.0;
+constexpr double kMapNormalStepDeg = 4.0;
+constexpr int kMapHeightNodes = 2;
 
 }  // namespace
 

@@ -37,14 +37,14 @@ cli::Place placeOf(const Station& station, const std::string& text) {
 // Each single-path forecast builds a full table (the larger part of a
 // second on one core): 5 points of each map here, 2 under the sanitizers,
 // whose run checks the memory of the same code. At 20 points of each map
-// the worst difference was 0.4 dB.
+// (bench/map_bench.cpp) the worst difference is 1.0 dB.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kPoints = 2;
 #else
 constexpr int kPoints = 5;
 #endif
 // Below this the coarse table's edge of the common volume may differ by
-// 2 dB (one path of 2200 km at -50 dB): both levels are poor there, and
+// 3 dB (paths of 2000 km and more at -50 dB): both levels are poor there, and
 // the test asks no more than that.
 constexpr double kCheckedFromDb = -30.0;
 
