@@ -21,8 +21,8 @@ namespace {
 constexpr double kMapAngleStepDeg = 5.0;
 constexpr double kMapGridStepKm = 40.0;
 constexpr double kMapCircleStepDeg = 10.0;
-constexpr double kMapNormalStepDeg = 4.0;
-constexpr int kMapHeightNodes = 2;
+constexpr double kMapNormalStepDeg = 2.0;
+constexpr int kMapHeightNodes = 3;
 
 }  // namespace
 

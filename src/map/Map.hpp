@@ -20,8 +20,7 @@ namespace zorb::map {
 
 // The model behind a map's figures: the forecast's, through a coarser
 // table. Bumped whenever the map resolution changes.
-inline constexpr const char* kMapModelVersion =
-    "zorb map 2: the forecast's paths, response table 5 deg, layer grid 40 km, two heights";
+inline constexpr const char* kMapModelVersion = "zorb map 2: the forecast's paths, response table 5 deg, layer grid 40 km";
 
 // The reach a map covers: the engine's single-hop limit.
 double reachKm();
@@ -29,18 +28,20 @@ double reachKm();
 /*
  * The table resolution of a map point.
  *
- * Radiant nodes 5 deg, layer grid 40 km, circle 10 deg, normal 4 deg,
- * two height nodes. Chosen by measuring against the full table (2.5 deg,
+ * Radiant nodes 5 deg, layer grid 40 km, circle 10 deg, normal 2 deg,
+ * three height nodes. Chosen by measuring against the full table (2.5 deg,
  * 15 km, 2 deg, 0.7 deg, 3): on 240 squares of the three test maps (a
  * Geminid maximum at 144 MHz, a sporadic night hour at 50 MHz, a
  * 4-character own locator), drawn with four seeds, the 464 levels from
- * -30 dB differ by 1.0 dB at most (rms 0.2 dB), with the same hot side
- * where one side holds 70 % and its heading within 4 deg, and the same
- * none; poor differs on one square only, at -10.1 dB against -9.8 dB. It
- * takes a fortieth of the full table's instructions (callgrind) and a
- * third of the first map resolution's (3 deg, 40 km, 6 deg, 2 deg, three
- * heights), whose worst on the same squares was 2.3 dB. Radiant nodes of
- * 6 deg with normals of 5 deg reached 1.5 dB; a 50 km grid 2.3 dB.
+ * -30 dB differ by 0.7 dB at most (rms 0.13 dB), with the same none, poor
+ * and hot side where one side holds 70 %, its heading within 4 deg; on all
+ * 78 squares within 600 km of JO53IM at the Geminids' maximum, where the
+ * geometry changes fastest, by 0.6 dB. It takes a twentieth of the full
+ * table's instructions (callgrind) and two thirds of the first map
+ * resolution's (3 deg, 40 km, 6 deg, 2 deg, three heights), whose worst on
+ * the same 240 squares was 2.3 dB. Coarser choices fail near the own
+ * station: normals of 4 deg reach 1.4 dB within 600 km, two height nodes
+ * 1.4 dB, a 50 km grid 2.3 dB.
  */
 forecast::TableResolution mapResolution();
 
