@@ -1,9 +1,9 @@
 // The map's cost per square: one path's coarse table on one core (the map
 // builds one per square, each on its own thread), against the issue's
 // budget of about 25 ms a square; the night's hours read from it; and the
-// map's agreement with the
-// single-path forecast on 20 squares of each of three maps (seconds of
-// full tables, too slow for the tests, which check fewer).
+// map's agreement with the single-path forecast on 20 squares of each of
+// three maps (seconds of full tables, too slow for the tests, which check
+// fewer).
 
 #include <benchmark/benchmark.h>
 
