@@ -150,8 +150,8 @@ std::string partnerRow(int rank, const PartnerResult& r, bool night, bool link) 
     const MapValue& v = r.value;
     if (v.levelDb) {
         // With a link budget the own station's rate takes the level's place.
-        text += padLeft(link ? echoesText(stationRate(v)) : fixed(*v.levelDb, 1), 6) + " " + barGlyph(v.levelDb) + "  " + std::string(1, sideLetter(v.hotSide)) +
-                " " + padLeft(fixed(std::round(v.hotShare * 100), 0) + "%", 4) + "  " + padLeft(degrees(v.heading.azimuthDeg), 3) +
+        text += padLeft(link ? echoesText(stationRate(v)) : fixed(*v.levelDb, 1), 6) + " " + barGlyph(v.levelDb) + "  " +
+                std::string(1, sideLetter(v.hotSide)) + " " + padLeft(fixed(std::round(v.hotShare * 100), 0) + "%", 4) + "  " + padLeft(degrees(v.heading.azimuthDeg), 3) +
                 " " + padLeft(fixed(std::round(v.heading.elevationDeg), 0), 3);
     } else if (v.samePlace) {
         // No path: nothing to point, and the reason's words need the room.
@@ -403,10 +403,10 @@ std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostrea
 }
 
 // Each thread builds one square's table after another, each with buffers
-// of tens of MB. glibc hands such buffers back to the kernel when they are
+// of several MB. glibc hands such buffers back to the kernel when they are
 // freed and faults them in again for the next table: a third of a map's
-// time went to the kernel that way. The map keeps them instead; its peak
-// memory is that of one build per thread either way.
+// CPU time went to the kernel that way. The map keeps them instead; its
+// peak memory stays that of one build per thread.
 void keepFreedMemory() {
 #if defined(__GLIBC__)
     constexpr int kKeepBelowBytes = 64 << 20;  // allocations served from the heap, not mmap
