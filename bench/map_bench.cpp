@@ -1,8 +1,9 @@
 // The map's cost per square: one path's coarse table on one core (the map
 // builds one per square, each on its own thread), against the issue's
-// budget of about 25 ms a square; and the map's agreement with the
-// single-path forecast on 20 squares of each of three maps (seconds of
-// full tables, too slow for the tests, which check fewer).
+// budget of about 25 ms a square; the night's hours read from it; and the
+// map's agreement with the single-path forecast on 20 squares of each of
+// three maps (seconds of full tables, too slow for the tests, which check
+// fewer).
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,34 @@ void mapSquareTable(benchmark::State& state) {
     }
 }
 BENCHMARK(mapSquareTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a square costs besides its table: the 24 hours of a night read
+// from a built table, the sources and the Earth's orientation made once
+// per hour for every square as the map does. A night's map is its tables
+// and about this times the squares.
+void mapSquareNight(benchmark::State& state) {
+    ForecastSetup s;
+    s.own = stationFromLocator("JO53IM");
+    s.partner = stationFromLocator("JN11CJ");
+    s.locatorUncertainty = false;
+    s.threads = 1;
+    s.resolution = zorb::map::mapResolution();
+    const PathForecast engine(s);
+    std::vector<Instant> hours;
+    std::vector<std::vector<Source>> sources;
+    std::vector<Mat3> rotations;
+    for (int h = 0; h < 24; ++h) {
+        hours.push_back(zorb::cli::instantOf(std::chrono::sys_days{std::chrono::year{2026} / 12 / 13} + std::chrono::hours{11 + h}));
+        sources.push_back(activeSources(hours.back(), SourceSelection{}));
+        rotations.push_back(celestialToTerrestrial(hours.back()));
+    }
+    for (auto _ : state)
+        for (std::size_t h = 0; h < hours.size(); ++h) {
+            ForecastStep step = engine.evaluate(hours[h], sources[h], rotations[h]);
+            benchmark::DoNotOptimize(step);
+        }
+}
+BENCHMARK(mapSquareNight)->Unit(benchmark::kMicrosecond);
 
 // The largest level difference (dB) at levels from -30 dB, the largest
 // below it, and the squares whose hot side differs where one side holds

@@ -328,10 +328,21 @@ void side(Canvas& c, const zorb_map& m, const Scene& s) {
         c.write(l, x, y, kTextSmall);
         y += 22;
     }
-    // The scale: dB up the bar, with the poor part hatched.
+    std::vector<std::string> captions;
+    if (!s.problem.empty()) captions.push_back("Coastlines and borders are not drawn: " + s.problem + ".");
+    for (int i = 0; i < m.captionCount; ++i) captions.push_back(text(m.caption[i]));
+    std::vector<std::vector<std::string>> captionLines;
+    double captionsHeight = 0;
+    for (const std::string& caption : captions) {
+        captionLines.push_back(c.wrap(caption, kTextSmall, width));
+        captionsHeight += 22.0 * static_cast<double>(captionLines.back().size()) + 8;
+    }
+    // The scale: dB up the bar, with the poor part hatched; shorter where
+    // the captions need its room (the legend below it takes 230 px).
     y += 20;
     c.write("Level, dB", x, y, kTextSmall);
-    const double top = y + 14, height = 300, barWidth = 30;
+    const double top = y + 14, barWidth = 30;
+    const double height = std::clamp(kMapPageHeight - 10 - (top + 230) - captionsHeight + 30, 120.0, 300.0);
     cairo_t* cr = c.cr();
     for (int i = 0; i < static_cast<int>(height); ++i) {
         c.colour(viridis(1 - i / height));
@@ -378,11 +389,8 @@ void side(Canvas& c, const zorb_map& m, const Scene& s) {
         y += 22;
     }
     y += 14;
-    std::vector<std::string> captions;
-    if (!s.problem.empty()) captions.push_back("Coastlines and borders are not drawn: " + s.problem + ".");
-    for (int i = 0; i < m.captionCount; ++i) captions.push_back(text(m.caption[i]));
-    for (const std::string& caption : captions) {
-        for (const std::string& l : c.wrap(caption, kTextSmall, width)) {
+    for (const std::vector<std::string>& lines : captionLines) {
+        for (const std::string& l : lines) {
             if (y > kMapPageHeight - 10) return;
             c.write(l, x, y, kTextSmall);
             y += 22;

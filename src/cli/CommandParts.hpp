@@ -57,5 +57,11 @@ void deliver(const OutputChoice& choice, const std::string& bytes, std::ostream&
 void checkedSources(const std::string& text, ForecastInputs& in);
 std::vector<double> checkedBands(const std::string& text, bool single);
 Zone checkedOwnZone();
+// The link budget's options: their names added to a command's, their
+// values checked into the inputs (refused as the other options), and
+// their help from the given column on.
+std::vector<std::string> withLinkOptions(std::vector<std::string> names);
+void checkedLink(const Options& o, ForecastInputs& in);
+std::string linkUsage(std::size_t column);
 
 }  // namespace zorb::cli

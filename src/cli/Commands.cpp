@@ -288,20 +288,7 @@ Zone checkedOwnZone() {
     return zone;
 }
 
-namespace {
-
-Path checkedPath(const ForecastInputs& in) {
-    try {
-        return makePath(in.own.station, in.partner.station);
-    } catch (const std::invalid_argument&) {
-        refuse("the partner " + in.partner.label + " is less than 1 km from the own station " + in.own.label +
-               "; give another one");
-    }
-}
-
-Seconds startOf(const CivilDate& date) { return Seconds{daysOf(date)}; }
-
-// Forecast and sked take the link budget's options beside their own.
+// Forecast, sked and map take the link budget's options beside their own.
 std::vector<std::string> withLinkOptions(std::vector<std::string> names) {
     names.insert(names.end(), kLinkOptionNames.begin(), kLinkOptionNames.end());
     return names;
@@ -314,6 +301,19 @@ void checkedLink(const Options& o, ForecastInputs& in) {
         refuse(e.what());
     }
 }
+
+namespace {
+
+Path checkedPath(const ForecastInputs& in) {
+    try {
+        return makePath(in.own.station, in.partner.station);
+    } catch (const std::invalid_argument&) {
+        refuse("the partner " + in.partner.label + " is less than 1 km from the own station " + in.own.label +
+               "; give another one");
+    }
+}
+
+Seconds startOf(const CivilDate& date) { return Seconds{daysOf(date)}; }
 
 int runForecast(const std::vector<std::string>& arguments, std::ostream& out, Seconds now, const std::string& settingsFile,
                 bool stdoutIsTerminal) {
@@ -504,9 +504,7 @@ double numberFromText(const std::string& what, const std::string& text, double l
     }
 }
 
-namespace {
-
-// The link options' help, their texts from the given column on, for both
+// The link options' help, their texts from the given column on, for the
 // commands' option tables.
 std::string linkUsage(std::size_t column) {
     const std::pair<const char*, std::vector<const char*>> rows[] = {
@@ -528,8 +526,6 @@ std::string linkUsage(std::size_t column) {
     }
     return text;
 }
-
-}  // namespace
 
 std::string forecastUsage() {
     return "Usage: zorb forecast --partner LOC [--own LOC] [--date YYYY-MM-DD]\n"

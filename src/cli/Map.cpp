@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include "base/VisibleText.hpp"
 #include "cli/ChartPlugin.hpp"
 #include "cli/CommandParts.hpp"
+#include "cli/LinkOptions.hpp"
 #include "cli/OutputFile.hpp"
 #include "cli/Partners.hpp"
 #include "forecast/Assumptions.hpp"
@@ -82,7 +86,15 @@ struct MapDocument {
     std::vector<std::vector<MapValue>> maps;  // per time, per grid point
     bool partnersGiven = false;
     std::vector<PartnerResult> partners;      // ranked
+    // The link budget as the other commands state it: own is the own
+    // station, partner "each partner"; link nullopt without one.
+    ForecastInputs link;
+    bool linked() const { return link.link.has_value(); }
 };
+
+// What the own station hears from a partner there: the budget's rate, the
+// standard rate without one.
+double stationRate(const MapValue& v) { return v.stationEchoesPerHour.value_or(v.echoesPerHour); }
 
 std::string sourceWords(const std::string& text) {
     if (text == "all") return "every active shower and the sporadic background";
@@ -130,16 +142,20 @@ void writeRose(std::ostringstream& out, const MapDocument& d, std::size_t t) {
     }
 }
 
-std::string partnerRow(int rank, const PartnerResult& r, bool night) {
+std::string partnerRow(int rank, const PartnerResult& r, bool night, bool link) {
     std::string text = padLeft(std::to_string(rank), 4) + "  " + padRight(r.partner.callsign, 12) + " " +
                        padRight(r.partner.place.label, 13) + " " + padLeft(fixed(r.distanceKm, 0), 5) + " " +
                        padLeft(degrees(r.bearingDeg), 3) + "  ";
     if (night) text += padRight(r.windowStart ? hhmmUtc(*r.windowStart) : "-", 5) + "  ";
     const MapValue& v = r.value;
     if (v.levelDb) {
-        text += padLeft(fixed(*v.levelDb, 1), 6) + " " + barGlyph(v.levelDb) + "  " + std::string(1, sideLetter(v.hotSide)) +
-                " " + padLeft(fixed(std::round(v.hotShare * 100), 0) + "%", 4) + "  " + padLeft(degrees(v.heading.azimuthDeg), 3) +
+        // With a link budget the own station's rate takes the level's place.
+        text += padLeft(link ? echoesText(stationRate(v)) : fixed(*v.levelDb, 1), 6) + " " + barGlyph(v.levelDb) + "  " +
+                std::string(1, sideLetter(v.hotSide)) + " " + padLeft(fixed(std::round(v.hotShare * 100), 0) + "%", 4) + "  " + padLeft(degrees(v.heading.azimuthDeg), 3) +
                 " " + padLeft(fixed(std::round(v.heading.elevationDeg), 0), 3);
+    } else if (v.samePlace) {
+        // No path: nothing to point, and the reason's words need the room.
+        text += padLeft("none", 6);
     } else {
         text += padLeft("none", 6) + "    -        -   -";
     }
@@ -157,6 +173,7 @@ std::string renderText(const MapDocument& d) {
     paragraph(out, "Own station " + d.own.label + ", " + mhzText(d.mhz) + " MHz; sources: " + sourceWords(d.sourceText) +
                        "; antennas from " + fixed(d.minElevationDeg, 0) + " degrees elevation. Each cell: the best "
                        "level of the 4-character squares in that direction and distance band, with its square.");
+    if (d.linked()) paragraph(out, linkSentence(d.link));
     for (std::size_t t = 0; t < d.times.size(); ++t) {
         line(out, "");
         line(out, isoUtc(d.times[t]) + " (" + isoLocal(d.locals[t]) + " local)");
@@ -164,12 +181,13 @@ std::string renderText(const MapDocument& d) {
     }
     if (d.partnersGiven) {
         line(out, "");
+        const std::string by = d.linked() ? "echoes per hour" : "level";
         line(out, d.night ? "Partners by their best hour of the night (sked windows, 10-minute steps):"
-                          : "Partners by level at " + isoUtc(d.times.front()) + ":");
+                          : "Partners by " + by + " at " + isoUtc(d.times.front()) + ":");
         line(out, std::string("Rank  Callsign     Place            km Brg  ") + (d.night ? "UTC    " : "") +
-                      " Level    Side    Az  El  Why");
+                      (d.linked() ? "Echo/h" : " Level") + "    Side    Az  El  Why");
         int rank = 0;
-        for (const PartnerResult& r : d.partners) line(out, partnerRow(++rank, r, d.night));
+        for (const PartnerResult& r : d.partners) line(out, partnerRow(++rank, r, d.night, d.linked()));
     }
     line(out, "");
     paragraph(out, "Level: dB against one echo per hour at the standard station (400 W, 14 dBi at both ends, "
@@ -195,7 +213,12 @@ std::string valueCsv(const MapValue& v) {
 std::string renderCsv(const MapDocument& d) {
     std::ostringstream out;
     out << "schema,model,map_model,own,band_mhz,source,min_elevation_deg,kind,callsign,time_utc,latitude,longitude,"
-           "locator,distance_km,bearing_deg,level_db,reason,hot_side,hot_share,heading_az_deg,heading_el_deg\n";
+           "locator,distance_km,bearing_deg,level_db,reason,hot_side,hot_share,heading_az_deg,heading_el_deg,"
+        << linkCsvColumns() << ",station_echoes_per_hour\n";
+    // The budget and the own station's rate close each row (none where the
+    // point is the own station's place).
+    const std::string link = linkCsvFields(d.link);
+    const auto tail = [&](const MapValue& v) { return "," + link + "," + (v.samePlace ? "" : fixed(stationRate(v), 4)); };
     const std::string inputs = std::to_string(kMapSchemaVersion) + "," + csvText(kForecastModelVersion) + "," +
                                csvText(map::kMapModelVersion) + "," + csvText(d.own.text) + "," + mhzText(d.mhz) + "," +
                                csvText(d.sourceText) + "," + fixed(d.minElevationDeg, 1) + ",";
@@ -204,14 +227,14 @@ std::string renderCsv(const MapDocument& d) {
             const GridPoint& g = d.grid[i];
             out << inputs << "grid,," << isoUtc(d.times[t]) << "," << fixed(g.position.latitudeDeg, 4) << ","
                 << fixed(g.position.longitudeDeg, 4) << "," << g.locator << "," << fixed(g.distanceKm, 1) << ","
-                << fixed(g.bearingDeg, 1) << "," << valueCsv(d.maps[t][i]) << "\n";
+                << fixed(g.bearingDeg, 1) << "," << valueCsv(d.maps[t][i]) << tail(d.maps[t][i]) << "\n";
         }
     for (const PartnerResult& r : d.partners) {
         const GeoPoint& p = r.partner.place.station.position;
         const std::string time = d.night ? (r.windowStart ? isoUtc(*r.windowStart) : "") : isoUtc(d.times.front());
         out << inputs << "partner," << csvText(r.partner.callsign) << "," << time << "," << fixed(p.latitudeDeg, 4) << ","
             << fixed(p.longitudeDeg, 4) << "," << csvText(r.partner.place.text) << "," << fixed(r.distanceKm, 1) << ","
-            << fixed(r.bearingDeg, 1) << "," << valueCsv(r.value) << "\n";
+            << fixed(r.bearingDeg, 1) << "," << valueCsv(r.value) << tail(r.value) << "\n";
     }
     return out.str();
 }
@@ -226,6 +249,7 @@ std::string valueJson(const MapValue& v) {
                 fixed(v.heading.elevationDeg, 1);
     else
         text += ", \"hotSide\": null, \"hotShare\": null, \"headingAzDeg\": null, \"headingElDeg\": null";
+    text += ", \"stationEchoesPerHour\": " + (v.samePlace ? std::string("null") : fixed(stationRate(v), 4));
     return text;
 }
 
@@ -240,6 +264,7 @@ std::string renderJson(const MapDocument& d) {
         << ", \"minElevationDeg\": " << fixed(d.minElevationDeg, 1) << ", \"night\": "
         << (d.night ? "\"" + isoDate(d.nightDate) + "\"" : std::string("null"))
         << ", \"tz\": " << jsonText(effectiveZone(d.zone, d.locals.front())) << "},\n";
+    out << "  \"link\": " << linkJson(d.link) << ",\n";
     out << "  \"maps\": [\n";
     for (std::size_t t = 0; t < d.times.size(); ++t) {
         out << "    {\"utc\": \"" << isoUtc(d.times[t]) << "\", \"local\": \"" << isoLocal(d.locals[t]) << "\", \"points\": [\n";
@@ -275,12 +300,27 @@ std::string coastFile(const char* name) {
     return std::string(folder && *folder ? folder : "/usr/share/gmt-gshhg") + "/" + name;
 }
 
-std::string partnerLabel(const PartnerResult& r, bool night) {
+std::string partnerLabel(const PartnerResult& r, bool night, bool link) {
     std::string text = r.partner.callsign + " ";
     if (r.value.samePlace) return text + "same place";
     if (!r.value.levelDb) return text + "none" + (r.value.reason != PoorReason::kNone ? " " + std::string(reasonCode(r.value.reason)) : "");
     text += fixed(*r.value.levelDb, 1) + " dB";
+    if (link) text += " " + echoesText(stationRate(r.value)) + "/h";
     if (night && r.windowStart) text += " " + hhmmUtc(*r.windowStart);
+    return text;
+}
+
+// The budget in few words, for the picture's narrow column: the colour
+// stays the standard level, the partners' labels add the own rate.
+std::string linkCaption(const MapDocument& d) {
+    const LinkBudget& l = *d.link.link;
+    const auto watts = [](double w) { return fixed(w, w == std::floor(w) ? 0 : 1) + " W"; };
+    std::string text = "Link: each partner " + watts(l.partnerPowerW) + " into " + fixed(l.partnerGainDbi, 1) + " dBi, " +
+                       d.own.label + " ";
+    text += l.calibratedReceivingSideDb ? "as calibrated (receiving side " + fixed(*l.calibratedReceivingSideDb, 1) + " dB)"
+                                        : fixed(l.ownGainDbi, 1) + " dBi above " + fixed(l.ownThresholdDbm, 1) + " dBm";
+    text += ": " + fixed(linkBudgetDb(l), 1) + " dB against the standard station.";
+    if (d.partnersGiven) text += " Labels: level and echoes per hour at " + d.own.label + ".";
     return text;
 }
 
@@ -301,7 +341,7 @@ std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostrea
     }
     for (std::size_t t = 0; t < d.times.size(); ++t) panels.push_back({labels[t].c_str(), values[t].data()});
     std::vector<std::string> partnerLabels;
-    for (const PartnerResult& r : d.partners) partnerLabels.push_back(partnerLabel(r, d.night));
+    for (const PartnerResult& r : d.partners) partnerLabels.push_back(partnerLabel(r, d.night, d.linked()));
     std::vector<zorb_map_partner> partners;
     for (std::size_t i = 0; i < d.partners.size(); ++i) {
         const PartnerResult& r = d.partners[i];
@@ -314,7 +354,7 @@ std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostrea
                  : isoUtc(d.times.front()) + " (" + isoLocal(d.locals.front()) + " local)") +
         "; " + mhzText(d.mhz) + " MHz; sources: " + sourceWords(d.sourceText) + "; antennas from " +
         fixed(d.minElevationDeg, 0) + " degrees elevation.";
-    const std::string captionTexts[] = {
+    std::vector<std::string> captionTexts = {
         "Azimuthal equidistant about the own station, out to " + fixed(map::reachKm(), 0) +
             " km; each 4-character square coloured by the forecast level for a partner there.",
         "Level: dB against one echo per hour at the standard station (400 W, 14 dBi at both ends, -130 dBm "
@@ -322,6 +362,7 @@ std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostrea
         "Coastlines and borders: GSHHG (low resolution).",
         std::string("Model: ") + kForecastModelVersion + "; " + map::kMapModelVersion + "; zorb " +
             plan::versionNumber() + "."};
+    if (d.linked()) captionTexts.insert(captionTexts.begin() + 2, linkCaption(d));
     std::vector<const char*> caption;
     for (const std::string& c : captionTexts) caption.push_back(c.c_str());
     const std::string shore = coastFile("binned_GSHHS_l.nc"), border = coastFile("binned_border_l.nc");
@@ -359,6 +400,20 @@ std::string renderPicture(const MapDocument& d, OutputFormat format, std::ostrea
     }
     if (problem[0]) warnings << "zorb: " << visibleText(problem) << "; the map is drawn without coastlines\n";
     return bytes;
+}
+
+// Each thread builds one square's table after another, each with buffers
+// of several MB. glibc hands such buffers back to the kernel when they are
+// freed and faults them in again for the next table: a third of a map's
+// CPU time went to the kernel that way. The map keeps them instead; its
+// peak memory stays that of one build per thread.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+    constexpr int kKeepBelowBytes = 64 << 20;  // allocations served from the heap, not mmap
+    constexpr int kTrimAboveBytes = 1 << 30;   // free memory at the heap's top kept up to this
+    mallopt(M_MMAP_THRESHOLD, kKeepBelowBytes);
+    mallopt(M_TRIM_THRESHOLD, kTrimAboveBytes);
+#endif
 }
 
 // YYYY-MM-DDTHH:MM in UTC (a trailing Z allowed).
@@ -404,7 +459,7 @@ std::vector<PartnerResult> rankPartners(const std::vector<Partner>& partners, co
             return;
         }
         if (!d.night) {
-            r.value = map::mapValue(steps.front());
+            r.value = map::mapValue(steps.front(), setup.linkBudgetDb);
             return;
         }
         BandForecast band;
@@ -413,6 +468,7 @@ std::vector<PartnerResult> rankPartners(const std::vector<Partner>& partners, co
             StepRow row;
             row.utc = times[k];
             row.step = std::move(steps[k]);
+            if (setup.linkBudgetDb) row.stationEchoesPerHour = stationEchoesPerHour(row.step, *setup.linkBudgetDb);
             band.steps.push_back(std::move(row));
         }
         const std::vector<Window> best = bestWindows(band, d.nightStart, d.nightEnd, 1, 1);
@@ -427,6 +483,7 @@ std::vector<PartnerResult> rankPartners(const std::vector<Partner>& partners, co
         r.windowStart = w.start;
         r.value.levelDb = w.levelDb;
         r.value.echoesPerHour = w.echoesPerHour;
+        r.value.stationEchoesPerHour = w.stationEchoesPerHour;
         r.value.poor = w.levelDb && *w.levelDb < assumption::kPoorBelowLevelDb;
         r.value.reason = PoorReason::kNone;
         r.value.hotSide = w.side;
@@ -434,10 +491,14 @@ std::vector<PartnerResult> rankPartners(const std::vector<Partner>& partners, co
         r.value.heading = w.fromOwn;
     });
     // Best first, those without a level last; ties keep the file's order.
-    std::stable_sort(results.begin(), results.end(), [](const PartnerResult& a, const PartnerResult& b) {
+    // With a link budget the sources weigh differently at the own station,
+    // so its own rate ranks them, as it ranks the sked's windows.
+    const bool link = setup.linkBudgetDb.has_value();
+    std::stable_sort(results.begin(), results.end(), [link](const PartnerResult& a, const PartnerResult& b) {
         if (a.value.levelDb.has_value() != b.value.levelDb.has_value()) return a.value.levelDb.has_value();
-        if (a.value.levelDb && *a.value.levelDb != *b.value.levelDb) return *a.value.levelDb > *b.value.levelDb;
-        return false;
+        if (!a.value.levelDb) return false;
+        if (link) return stationRate(a.value) > stationRate(b.value);
+        return *a.value.levelDb > *b.value.levelDb;
     });
     return results;
 }
@@ -447,8 +508,8 @@ std::vector<PartnerResult> rankPartners(const std::vector<Partner>& partners, co
 int runMap(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& warnings, Seconds now,
            const std::string& settingsFile, bool stdoutIsTerminal) {
     const Options o = parse("map", arguments,
-                            {"--own", "--at", "--date", "--band", "--source", "--height", "--min-elevation", "--partners",
-                             "--format", "--output"},
+                            withLinkOptions({"--own", "--at", "--date", "--band", "--source", "--height", "--min-elevation",
+                                             "--partners", "--format", "--output"}),
                             {"--help", "--night"});
     if (o.flags.count("--help")) {
         out << mapUsage();
@@ -482,6 +543,10 @@ int runMap(const std::vector<std::string>& arguments, std::ostream& out, std::os
             checkedNumber("layer height", *h, assumption::kLayerMinHeightKm, assumption::kLayerMaxHeightKm, "km");
     if (const std::string* s = o.get("--source")) checkedSources(*s, in);
     d.sourceText = in.sourceText;
+    in.own = d.own;
+    in.partner.label = "each partner";
+    checkedLink(o, in);
+    d.link = in;
 
     if (d.night) {
         if (const std::string* date = o.get("--date")) {
@@ -516,11 +581,13 @@ int runMap(const std::vector<std::string>& arguments, std::ostream& out, std::os
     setup.frequencyMHz = d.mhz;
     setup.layerHeightKm = d.layerHeightKm;
     setup.selection = in.selection;
+    if (in.link) setup.linkBudgetDb = linkBudgetDb(*in.link);
     d.grid = map::squareGrid(d.own.station);
     std::vector<GeoPoint> points;
     for (const GridPoint& g : d.grid) points.push_back(g.position);
     std::vector<Instant> instants;
     for (const Seconds t : d.times) instants.push_back(instantOf(t));
+    keepFreedMemory();
     d.maps = map::computeMaps(setup, points, instants);
     if (d.partnersGiven) d.partners = rankPartners(partners, setup, d);
 
@@ -537,6 +604,8 @@ std::string mapUsage() {
     return "Usage: zorb map [--own LOC] [--at YYYY-MM-DDTHH:MM | --night [--date D]]\n"
            "         [--band MHZ] [--source all|sporadic|CODE[,CODE...]] [--height KM]\n"
            "         [--min-elevation DEG] [--partners FILE]\n"
+           "         [--power W] [--gain DBI] [--threshold DBM]\n"
+           "         [--partner-power W] [--partner-gain DBI] [--calibration FILE]\n"
            "         [--format text|csv|json|svg|png|pdf] [--output FILE]\n"
            "\n"
            "Where to beam: the forecast level for a partner in every 4-character square\n"
@@ -558,7 +627,9 @@ std::string mapUsage() {
            "  --height KM        layer height 70 to 130 km (default: the band's mean)\n"
            "  --min-elevation D  lowest antenna elevation 0 to 60 degrees (default 0)\n"
            "  --partners FILE    partners ranked after the rose: by level at the instant,\n"
-           "                     or for a night by their best hour (as zorb sked)\n"
+           "                     or for a night by their best hour (as zorb sked); with\n"
+           "                     a link budget by the own station's echoes per hour\n" +
+           linkUsage(19) +
            "  --format F         text (default), csv, json, svg, png or pdf\n"
            "  --output FILE      write to FILE (replaced whole, or left untouched);\n"
            "                     its ending names the format unless --format is given\n"

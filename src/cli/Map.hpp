@@ -11,7 +11,7 @@
 
 namespace zorb::cli {
 
-inline constexpr int kMapSchemaVersion = 1;
+inline constexpr int kMapSchemaVersion = 2;
 
 // Writes the map to out or to --output, and a missing coastline file's
 // warning to warnings; throws UsageError for bad input and WriteFailure

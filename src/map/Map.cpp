@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "forecast/Assumptions.hpp"
+#include "forecast/LinkBudget.hpp"
 
 namespace zorb::map {
 
@@ -17,9 +18,9 @@ using namespace forecast;
 namespace {
 
 // The map resolution (Map.hpp, where its error is given).
-constexpr double kMapAngleStepDeg = 3.0;
+constexpr double kMapAngleStepDeg = 5.0;
 constexpr double kMapGridStepKm = 40.0;
-constexpr double kMapCircleStepDeg = 6.0;
+constexpr double kMapCircleStepDeg = 10.0;
 constexpr double kMapNormalStepDeg = 2.0;
 constexpr int kMapHeightNodes = 3;
 
@@ -83,10 +84,11 @@ void forEachPoint(const MapSetup& setup, const std::vector<GeoPoint>& points, co
         if (failure) std::rethrow_exception(failure);
 }
 
-MapValue mapValue(const ForecastStep& step) {
+MapValue mapValue(const ForecastStep& step, std::optional<double> linkBudgetDb) {
     MapValue v;
     v.levelDb = step.levelDb;
     v.echoesPerHour = step.levelDb ? step.echoesPerHour : 0.0;
+    if (linkBudgetDb) v.stationEchoesPerHour = stationEchoesPerHour(step, *linkBudgetDb);
     v.poor = step.poor;
     v.reason = step.reason;
     if (step.levelDb) {
@@ -107,7 +109,7 @@ std::vector<std::vector<MapValue>> computeMaps(const MapSetup& setup, const std:
                 v.samePlace = true;
                 continue;
             }
-            v = mapValue(steps[t]);
+            v = mapValue(steps[t], setup.linkBudgetDb);
         }
     });
     return maps;

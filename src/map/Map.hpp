@@ -20,7 +20,7 @@ namespace zorb::map {
 
 // The model behind a map's figures: the forecast's, through a coarser
 // table. Bumped whenever the map resolution changes.
-inline constexpr const char* kMapModelVersion = "zorb map 1: the forecast's paths, response table 3 deg, layer grid 40 km";
+inline constexpr const char* kMapModelVersion = "zorb map 2: the forecast's paths, response table 5 deg, layer grid 40 km";
 
 // The reach a map covers: the engine's single-hop limit.
 double reachKm();
@@ -28,13 +28,20 @@ double reachKm();
 /*
  * The table resolution of a map point.
  *
- * Radiant nodes 3 deg, layer grid 40 km, circle 6 deg, normal 2 deg,
- * three height nodes. Chosen by measuring against the full table
- * (2.5 deg, 15 km, 2 deg, 0.7 deg, 3): over 23 paths of 100 to 2300 km
- * from JO53IM at three instants of the Geminids' night, the level differs
- * by 0.8 dB at most (rms 0.2 dB) at 144 MHz and 0.7 dB at 50 MHz, with the
- * same hot side, at a fifteenth of the build time. Coarser radiant nodes
- * (5 deg) or fewer height nodes (2) exceed 1.5 dB on some paths.
+ * Radiant nodes 5 deg, layer grid 40 km, circle 10 deg, normal 2 deg,
+ * three height nodes. Chosen by measuring against the full table (2.5 deg,
+ * 15 km, 2 deg, 0.7 deg, 3): on 240 squares of the three test maps (a
+ * Geminid maximum at 144 MHz, a sporadic night hour at 50 MHz, a
+ * 4-character own locator), drawn with four seeds, the 464 levels from
+ * -30 dB differ by 0.7 dB at most (rms 0.13 dB), with the same none, poor
+ * and hot side where one side holds 70 %, its heading within 4 deg; on all
+ * 78 squares within 600 km of JO53IM at the Geminids' maximum, where the
+ * geometry changes fastest, by 0.6 dB. It takes a twentieth of the full
+ * table's instructions (callgrind) and two thirds of the first map
+ * resolution's (3 deg, 40 km, 6 deg, 2 deg, three heights), whose worst on
+ * the same 240 squares was 2.3 dB. Coarser choices fail near the own
+ * station: normals of 4 deg reach 1.4 dB within 600 km, two height nodes
+ * 1.4 dB, a 50 km grid 2.3 dB.
  */
 forecast::TableResolution mapResolution();
 
@@ -45,6 +52,9 @@ struct MapSetup {
     forecast::SourceSelection selection;
     forecast::TableResolution resolution = mapResolution();
     int threads = 0;  // 0: all the machine has
+    // The stations' link budget against the standard station, dB; given,
+    // every value also carries the own station's rate.
+    std::optional<double> linkBudgetDb;
 };
 
 // Partners closer than this to the own station have no path.
@@ -70,6 +80,9 @@ struct MapValue {
     bool samePlace = false;
     std::optional<double> levelDb;  // none where nothing reflects
     double echoesPerHour = 0;
+    // What the own station hears while a partner there sends, with a link
+    // budget (each source by its own mass index); 0 where the level is none.
+    std::optional<double> stationEchoesPerHour;
     bool poor = true;
     forecast::PoorReason reason = forecast::PoorReason::kNone;
     // The hot side, its share and the heading from the own station; no
@@ -79,7 +92,7 @@ struct MapValue {
     forecast::Pointing heading;
 };
 
-MapValue mapValue(const forecast::ForecastStep& step);
+MapValue mapValue(const forecast::ForecastStep& step, std::optional<double> linkBudgetDb = std::nullopt);
 
 // Values per instant, then per point.
 std::vector<std::vector<MapValue>> computeMaps(const MapSetup& setup, const std::vector<forecast::GeoPoint>& points,

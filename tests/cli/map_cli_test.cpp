@@ -2,15 +2,20 @@
 // whole map with partners.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
 #include "cli/CommandParts.hpp"
 #include "cli/Partners.hpp"
 #include "CliRun.hpp"
+#include "forecast/Forecast.hpp"
 #include "plan/PlanRun.hpp"
+#include "support/Csv.hpp"
+#include "support/TempFolder.hpp"
 
 namespace zorb::cli {
 namespace {
@@ -140,6 +145,51 @@ TEST(MapCliTest, RefusesBadInputWithOneLine) {
     }
 }
 
+// The link options as zorb forecast and zorb sked take them: the same
+// ranges, messages and exit 2. An accepted set passes on to the next check,
+// the missing partner list, so no map is computed here.
+TEST(MapCliTest, LinkOptionsAcceptedAndRefused) {
+    test::TempFolder folder;
+    const std::string calibration = "format: zorb calibration 1\nmodel: " + std::string(forecast::kForecastModelVersion) +
+                                    "\nband_mhz: 144.000\nreceiving_side_db: -6.50\nuncertainty_db: 0.30\n";
+    const std::string cal = folder.file("own.cal").string(), old = folder.file("old.cal").string();
+    ASSERT_TRUE(test::writeFile(cal, calibration));
+    ASSERT_TRUE(test::writeFile(old, std::regex_replace(calibration, std::regex("model: [^\n]*"), "model: zorb forecast model 4")));
+    const std::string accepted = "partner list 'no-such-partners.txt' cannot be opened";
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--power", "1", "--gain", "-10", "--threshold", "-170", "--partner-power", "10000", "--partner-gain", "40"}, accepted},
+        {{"--power", "10000", "--gain", "40", "--threshold", "-80"}, accepted},
+        {{"--calibration", cal, "--partner-power", "1000", "--partner-gain", "20"}, accepted},
+        {{"--calibration", cal, "--band", "144"}, accepted},
+        {{"--power", "0.5"}, "power '0.5' is outside 1 to 10000 W"},
+        {{"--power", "10001"}, "power '10001' is outside 1 to 10000 W"},
+        {{"--gain", "41"}, "antenna gain '41' is outside -10 to 40 dBi"},
+        {{"--threshold", "-79"}, "threshold '-79' is outside -170 to -80 dBm"},
+        {{"--partner-power", "1e3"}, "partner's power '1e3' is not a number"},
+        {{"--partner-gain", "nan"}, "partner's antenna gain 'nan' is not a number"},
+        {{"--power", "100", "--power", "200"}, "option '--power' is given twice"},
+        {{"--calibration", "no-such.cal"}, "the calibration file 'no-such.cal' cannot be opened"},
+        {{"--calibration", cal, "--gain", "8"}, "--calibration gives the own receiving side; leave out --gain"},
+        {{"--calibration", cal, "--threshold", "-120"}, "--calibration gives the own receiving side; leave out --threshold"},
+        {{"--calibration", cal, "--band", "50"},
+         "the calibration file '" + cal + "' is for 144.000 MHz, not 50.000 MHz; give --band 144.000 or calibrate for that band"},
+        {{"--calibration", old},
+         "the calibration file '" + old + "' was fitted under another model ('zorb forecast model 4'); run zorb calibrate again"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> a = {"map", "--own", "JO53IM", "--at", "2026-12-14T02:00", "--partners", "no-such-partners.txt"};
+        a.insert(a.end(), c.options.begin(), c.options.end());
+        const CliRun run = runCli(a);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err.rfind("zorb: " + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ZORB_WHOLE_MAP(name) DISABLED_##name
 #else
@@ -226,6 +276,65 @@ TEST(MapCliTest, ZORB_WHOLE_MAP(NightOfHourlyMapsInCsv)) {
     EXPECT_EQ(start.substr(13), ":00Z");
     EXPECT_NE(partners[1].find(",W1AW,,"), std::string::npos) << partners[1];
     EXPECT_NE(partners[1].find("beyond_single_hop"), std::string::npos) << partners[1];
+}
+
+// With a link budget: every square and partner carries the budget and the
+// own station's rate, and the partners rank by that rate. At the
+// Quadrantids' maximum with 106 dB more than the standard station, the
+// sporadic background (s 2.1) gains 10^5.8 and the Quadrantids (s 1.8)
+// 10^4.3, so partners where the shower leads fall behind others of a lower
+// level: a ranking by level would show it.
+TEST(MapCliTest, ZORB_WHOLE_MAP(WithALinkBudgetPartnersRankByTheOwnRate)) {
+    test::TempFolder folder;
+    const std::string file = folder.file("partners.txt").string();
+    ASSERT_TRUE(test::writeFile(file, mixedList()));
+    const std::vector<std::string> link = {"--power", "10000", "--gain", "40", "--threshold", "-170"};
+    std::vector<std::string> a = {"map", "--own", "JO53IM", "--at", "2026-01-03T05:00", "--partners", file, "--format", "csv"};
+    a.insert(a.end(), link.begin(), link.end());
+    const CliRun csv = runCli(a);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::vector<double> rates, levels;
+    std::size_t grid = 0;
+    for (const auto& r : test::csvRecords(csv.outLines())) {
+        EXPECT_EQ(r.at("schema"), "2");
+        EXPECT_EQ(r.at("own_power_w"), "10000.0");
+        EXPECT_EQ(r.at("partner_gain_dbi"), "40.0");
+        EXPECT_EQ(r.at("link_budget_db"), "105.98");
+        if (r.at("kind") == "grid") {
+            ++grid;
+            // Poor and none stay on the standard level.
+            if (r.at("level_db").empty()) {
+                EXPECT_EQ(r.at("station_echoes_per_hour"), "0.0000");
+            }
+            continue;
+        }
+        if (r.at("level_db").empty()) continue;
+        levels.push_back(std::stod(r.at("level_db")));
+        rates.push_back(std::stod(r.at("station_echoes_per_hour")));
+        // Each source gains 10^(10.6 (s - 1) / 2) for its s within 1.5 to 2.4.
+        const double gain = rates.back() / std::pow(10.0, levels.back() / 10);
+        EXPECT_GT(gain, std::pow(10.0, 10.598 * 0.25 * 0.999)) << r.at("callsign");
+        EXPECT_LT(gain, std::pow(10.0, 10.598 * 0.7 * 1.001)) << r.at("callsign");
+    }
+    EXPECT_GT(grid, 1000u);
+    ASSERT_GT(rates.size(), 20u);
+    bool levelOrder = true;
+    for (std::size_t i = 1; i < rates.size(); ++i) {
+        EXPECT_GE(rates[i - 1], rates[i]) << i;
+        levelOrder = levelOrder && levels[i - 1] >= levels[i];
+    }
+    EXPECT_FALSE(levelOrder) << "the budget should reorder some partners";
+
+    a[a.size() - link.size() - 1] = "text";
+    const CliRun text = runCli(a);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Link: each partner sends 10000 W into 40.0 dBi, JO53IM receives with 40.0 dBi\n"
+                            "  above -170.0 dBm: 106.0 dB against the standard station."),
+              std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Partners by echoes per hour at 2026-01-03T05:00Z:\n"
+                            "Rank  Callsign     Place            km Brg  Echo/h    Side    Az  El  Why\n"),
+              std::string::npos) << text.out;
+    for (const std::string& l : text.outLines()) EXPECT_LE(test::columnsOf(l), 80u) << l;
 }
 
 }  // namespace

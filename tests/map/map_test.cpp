@@ -8,6 +8,7 @@
 #include <set>
 
 #include "cli/ForecastModel.hpp"
+#include "forecast/LinkBudget.hpp"
 #include "map/Grid.hpp"
 #include "map/Map.hpp"
 
@@ -36,14 +37,14 @@ cli::Place placeOf(const Station& station, const std::string& text) {
 // Each single-path forecast builds a full table (the larger part of a
 // second on one core): 5 points of each map here, 2 under the sanitizers,
 // whose run checks the memory of the same code. At 20 points of each map
-// the worst difference was 0.4 dB.
+// (bench/map_bench.cpp) the worst difference is 1.0 dB.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kPoints = 2;
 #else
 constexpr int kPoints = 5;
 #endif
 // Below this the coarse table's edge of the common volume may differ by
-// 2 dB (one path of 2200 km at -50 dB): both levels are poor there, and
+// 3 dB (paths of 2000 km and more at -50 dB): both levels are poor there, and
 // the test asks no more than that.
 constexpr double kCheckedFromDb = -30.0;
 
@@ -97,6 +98,45 @@ TEST(MapTest, AgreesWithTheSinglePathForecast) {
         // The points must test levels, not only paths beyond reach.
         EXPECT_GE(levels, kPoints / 2);
     }
+}
+
+// With a link budget each point carries the own station's rate, and it is
+// the one `zorb forecast` gives that path with the same budget, within the
+// level's 1.5 dB (a factor 10^0.15). The budget mixes a stronger partner
+// with a weaker own receiver, so that a slip between the two sides or one
+// flat offset for every source would show.
+TEST(MapTest, RateAgreesWithTheSinglePathForecast) {
+    const Station own = stationFromLocator("JO53IM");
+    const sys_seconds at = sys_days{year{2026} / 12 / 14} + hours{2};
+    LinkBudget link;
+    link.ownPowerW = 100;
+    link.ownGainDbi = 8;
+    link.ownThresholdDbm = -135;
+    link.partnerPowerW = 1000;
+    link.partnerGainDbi = 20;
+    const std::vector<GeoPoint> points = {{50.5, 13.0}, {48.5, 3.0}, {59.5, 17.0}, {45.5, 25.0}};
+    MapSetup setup;
+    setup.own = own;
+    setup.linkBudgetDb = linkBudgetDb(link);
+    const std::vector<MapValue> map = computeMaps(setup, points, {cli::instantOf(at)}).front();
+    int checked = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        cli::ForecastInputs in;
+        in.own = placeOf(own, "JO53IM");
+        in.partner = placeOf(stationFromLatLon(points[i].latitudeDeg, points[i].longitudeDeg), "partner");
+        in.link = link;
+        const cli::StepRow single = cli::runForecast(in, at, 1, std::nullopt).bands.front().steps.front();
+        SCOPED_TRACE(testing::Message() << points[i].latitudeDeg << "," << points[i].longitudeDeg);
+        ASSERT_TRUE(map[i].stationEchoesPerHour.has_value());
+        ASSERT_TRUE(single.stationEchoesPerHour.has_value());
+        ASSERT_EQ(single.step.levelDb.has_value(), map[i].levelDb.has_value());
+        if (!single.step.levelDb || *single.step.levelDb < kCheckedFromDb) continue;
+        ++checked;
+        EXPECT_NEAR(std::log10(*map[i].stationEchoesPerHour / *single.stationEchoesPerHour), 0.0, 0.15);
+        // The budget moves the rate off the standard one.
+        EXPECT_GT(*map[i].stationEchoesPerHour, 2 * map[i].echoesPerHour);
+    }
+    EXPECT_GE(checked, 3);
 }
 
 TEST(MapTest, TheSameForAnyNumberOfThreads) {
