@@ -59,9 +59,9 @@ void mapSquareNight(benchmark::State& state) {
 }
 BENCHMARK(mapSquareNight)->Unit(benchmark::kMicrosecond);
 
-// The largest level difference (dB) at levels from -30 dB, the largest
-// below it, and the squares whose hot side differs where one side holds
-// 70 %, as counters.
+// The largest level difference (dB), the largest among the poor levels
+// below -30 dB, and the squares whose hot side differs where one side
+// holds 70 %, as counters.
 void mapAgreement(benchmark::State& state) {
     using namespace std::chrono;
     struct Case {
@@ -105,8 +105,8 @@ void mapAgreement(benchmark::State& state) {
                 }
                 ++compared;
                 const double d = std::abs(*map[i].levelDb - *s.levelDb);
-                if (*s.levelDb >= -30.0) worst = std::max(worst, d);
-                else worstDeep = std::max(worstDeep, d);
+                worst = std::max(worst, d);
+                if (*s.levelDb < -30.0) worstDeep = std::max(worstDeep, d);
                 if (s.hotShare >= 0.7 && s.hotSide != map[i].hotSide) ++sides;
             }
         }

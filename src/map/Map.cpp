@@ -5,6 +5,7 @@
 
 #include <omp.h>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -68,6 +69,10 @@ void forEachPoint(const MapSetup& setup, const std::vector<GeoPoint>& points, co
                 s.locatorUncertainty = false;
                 s.threads = 1;
                 s.resolution = setup.resolution;
+                if (metres > kMapLongPathKm * 1000.0) {
+                    s.resolution.gridStepKm = std::min(s.resolution.gridStepKm, assumption::kTableGridStepKm);
+                    s.resolution.normalStepDeg = std::min(s.resolution.normalStepDeg, assumption::kTableNormalStepDeg);
+                }
                 const PathForecast engine(s);
                 const bool none = engine.beyondSingleHop() || engine.table().empty();
                 steps.reserve(instants.size());

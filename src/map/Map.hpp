@@ -20,7 +20,8 @@ namespace zorb::map {
 
 // The model behind a map's figures: the forecast's, through a coarser
 // table. Bumped whenever the map resolution changes.
-inline constexpr const char* kMapModelVersion = "zorb map 2: the forecast's paths, response table 5 deg, layer grid 40 km";
+inline constexpr const char* kMapModelVersion =
+    "zorb map 3: the forecast's paths, response table 5 deg, layer grid 40 km, 15 km beyond 2000 km";
 
 // The reach a map covers: the engine's single-hop limit.
 double reachKm();
@@ -42,8 +43,17 @@ double reachKm();
  * the same 240 squares was 2.3 dB. Coarser choices fail near the own
  * station: normals of 4 deg reach 1.4 dB within 600 km, two height nodes
  * 1.4 dB, a 50 km grid 2.3 dB.
+ *
+ * Beyond kMapLongPathKm the layer grid and the normal step are the single
+ * path's (15 km, 0.7 deg): there the common volume shrinks to a strip near
+ * the great circle that only the layer's top reaches, where the normal
+ * swings fastest, and the coarse cells missed it by up to 2.6 dB (a
+ * 2200 km path at -26 dB). With them, 300 squares of the three test maps
+ * (five seeds) differ by 0.56 dB at most at every level, by 0.1 dB at the
+ * poor levels below -30 dB, for about 5 % more work on a map.
  */
 forecast::TableResolution mapResolution();
+inline constexpr double kMapLongPathKm = 2000.0;
 
 struct MapSetup {
     forecast::Station own;

@@ -37,16 +37,12 @@ cli::Place placeOf(const Station& station, const std::string& text) {
 // Each single-path forecast builds a full table (the larger part of a
 // second on one core): 5 points of each map here, 2 under the sanitizers,
 // whose run checks the memory of the same code. At 20 points of each map
-// (bench/map_bench.cpp) the worst difference is 1.0 dB.
+// (bench/map_bench.cpp) the worst difference is 0.5 dB.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kPoints = 2;
 #else
 constexpr int kPoints = 5;
 #endif
-// Below this the coarse table's edge of the common volume may differ by
-// 3 dB (paths of 2000 km and more at -50 dB): both levels are poor there, and
-// the test asks no more than that.
-constexpr double kCheckedFromDb = -30.0;
 
 // Each map's value at grid points drawn with a fixed seed lies within
 // 1.5 dB of the forecast `zorb forecast --partner LAT,LON` makes for that
@@ -89,7 +85,6 @@ TEST(MapTest, AgreesWithTheSinglePathForecast) {
                 continue;
             }
             ++levels;
-            if (*single.levelDb < kCheckedFromDb) continue;
             EXPECT_NEAR(*map[i].levelDb, *single.levelDb, 1.5);
             if (single.hotShare >= 0.7) {
                 EXPECT_EQ(map[i].hotSide, single.hotSide);
@@ -130,7 +125,7 @@ TEST(MapTest, RateAgreesWithTheSinglePathForecast) {
         ASSERT_TRUE(map[i].stationEchoesPerHour.has_value());
         ASSERT_TRUE(single.stationEchoesPerHour.has_value());
         ASSERT_EQ(single.step.levelDb.has_value(), map[i].levelDb.has_value());
-        if (!single.step.levelDb || *single.step.levelDb < kCheckedFromDb) continue;
+        if (!single.step.levelDb) continue;
         ++checked;
         EXPECT_NEAR(std::log10(*map[i].stationEchoesPerHour / *single.stationEchoesPerHour), 0.0, 0.15);
         // The budget moves the rate off the standard one.
