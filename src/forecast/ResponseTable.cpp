@@ -11,6 +11,8 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -102,27 +104,65 @@ Quadrature gaussLegendre(int n) {
 
 // atan2 without libm, for placing directions on the nodes: octants
 // folded onto |z| <= tan(pi/8), then the odd series to z^21; error under
-// 2e-10 rad (1e-8 deg), a fifth of the cost of the library's.
-inline double fastAtan2(double y, double x) {
+// 2e-10 rad (1e-8 deg), a fifth of the cost of the library's. Selects,
+// not branches, so that a loop over a circle's samples vectorises.
+[[gnu::always_inline]] inline double fastAtan2(double y, double x) {
     // (-1)^n / (2n + 1), n = 0 .. 10
     static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
                                    1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
     const double ax = std::abs(x), ay = std::abs(y);
     const double hi = std::max(ax, ay), lo = std::min(ax, ay);
-    if (!(hi > 0)) return 0.0;
-    double z = lo / hi, base = 0.0;
-    if (z > 0.41421356237309503) {  // tan(pi/8)
-        z = (z - 1.0) / (z + 1.0);
-        base = kPi / 4;
-    }
+    const double z0 = lo / hi;  // NaN at the origin, replaced below
+    const bool fold = z0 > 0.41421356237309503;  // tan(pi/8)
+    const double folded = (z0 - 1.0) / (z0 + 1.0);
+    const double z = fold ? folded : z0;
+    const double base = fold ? kPi / 4 : 0.0;
     const double s = z * z;
     const double p =
         ((((((((((c[10] * s + c[9]) * s + c[8]) * s + c[7]) * s + c[6]) * s + c[5]) * s + c[4]) * s + c[3]) * s + c[2]) *
               s + c[1]) * s + c[0]);
-    double r = base + z * p;
-    if (ay > ax) r = kPi / 2 - r;
-    if (x < 0) r = kPi - r;
-    return y < 0 ? -r : r;
+    const double r0 = base + z * p, r0c = kPi / 2 - r0;
+    const double r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
+    const double r2 = x < 0 ? r1c : r1, r2c = -r2;
+    const double r3 = y < 0 ? r2c : r2;
+    return hi > 0 ? r3 : 0.0;
+}
+
+// q^e for 0 < q <= 1 (a normal number) without libm, the deposits' power
+// of the obliquity term: q = 2^k m with m within a factor sqrt 2 of 1,
+// ln m by the atanh series to t^15, exp by 2^n times its Taylor series to
+// r^13 on |r| <= ln 2 / 2. Relative error under 1e-14 for exponents to 1,
+// far below the float storage of the table. Integers and doubles convert
+// through the bits of 2^52 and 1.5 x 2^52, which vectorise.
+[[gnu::always_inline]] inline double powUnit(double q, double e) {
+    constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
+    constexpr double kSqrt2 = 1.4142135623730951;
+    constexpr double kTwo52 = 4503599627370496.0, kRound = 6755399441055744.0;  // 2^52, 1.5 x 2^52
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
+    const double m0 = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const double k0 = (std::bit_cast<double>((bits >> 52) | 0x4330000000000000ull) - kTwo52) - 1023.0;
+    const double mHalf = 0.5 * m0, kUp = k0 + 1.0;
+    const bool high = m0 > kSqrt2;
+    const double m = high ? mHalf : m0;
+    const double k = high ? kUp : k0;
+    const double t = (m - 1.0) / (m + 1.0), t2 = t * t;
+    // ln m = 2 atanh t, |t| < 0.172
+    const double series =
+        1.0 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 * (1.0 / 9 + t2 * (1.0 / 11 + t2 * (1.0 / 13 + t2 / 15))))));
+    const double lnM = 2.0 * t * series;
+    // y = e ln q = e (k ln 2 + ln m) = n ln 2 + r
+    const double y = e * (k * kLn2Hi + (k * kLn2Lo + lnM));
+    const double shifted = y * (1.0 / (kLn2Hi + kLn2Lo)) + kRound;
+    const double n = shifted - kRound;
+    const double r = (y - n * kLn2Hi) - n * kLn2Lo;
+    // 1/j!, j = 13 down to 0
+    const double er =
+        ((((((((((((1.0 / 6227020800 * r + 1.0 / 479001600) * r + 1.0 / 39916800) * r + 1.0 / 3628800) * r +
+                  1.0 / 362880) * r + 1.0 / 40320) * r + 1.0 / 5040) * r + 1.0 / 720) * r + 1.0 / 120) * r +
+             1.0 / 24) * r + 1.0 / 6) * r + 0.5) * r + 1.0) * r + 1.0;
+    // 2^n: n + 1023 in the exponent bits
+    const std::uint64_t scale = (std::bit_cast<std::uint64_t>(shifted) - 0x4338000000000000ull + 1023) << 52;
+    return er * std::bit_cast<double>(scale);
 }
 
 // Upper tail of the standard normal, P(Z > z).
@@ -268,10 +308,13 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         t.elevationNodes_ = static_cast<int>(t.nodeFraction_.size());
         for (std::size_t j = 0; j + 1 < t.nodeFraction_.size(); ++j)
             t.inverseFractionStep_.push_back(1.0 / (t.nodeFraction_[j + 1] - t.nodeFraction_[j]));
-        t.fractionStart_.assign(kFractionCells, 0);
-        for (int k = 0; k < kFractionCells; ++k) {
+        const double largestInverse = *std::max_element(t.inverseFractionStep_.begin(), t.inverseFractionStep_.end());
+        t.fractionCells_ = 1;
+        while (t.fractionCells_ < 2.0 * largestInverse) t.fractionCells_ *= 2;
+        t.fractionStart_.assign(static_cast<std::size_t>(t.fractionCells_), 0);
+        for (int k = 0; k < t.fractionCells_; ++k) {
             int j = 0;
-            while (j + 2 < t.elevationNodes_ && t.nodeFraction_[static_cast<std::size_t>(j + 1)] <= static_cast<double>(k) / kFractionCells) ++j;
+            while (j + 2 < t.elevationNodes_ && t.nodeFraction_[static_cast<std::size_t>(j + 1)] <= static_cast<double>(k) / t.fractionCells_) ++j;
             t.fractionStart_[static_cast<std::size_t>(k)] = j;
         }
     }
@@ -283,7 +326,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const std::size_t nodeValues =
         static_cast<std::size_t>(t.azimuthNodes_) * static_cast<std::size_t>(t.elevationNodes_) * 2 *
         static_cast<std::size_t>(t.valuesPerSide_);
-    if (static_cast<double>(nodeValues) * kChunks * sizeof(double) > assumption::kTableMaxBuildBytes)
+    // The chunks' sums per node and side: the mass indices' weights, then
+    // the moments padded to whole pairs of doubles, so that every node
+    // starts on 16 bytes and its adds need no peeling.
+    constexpr int kPaddedMoments = kMoments + 1;
+    constexpr int kStride = kMassCount + kPaddedMoments;
+    static_assert(kStride % 2 == 0 && kStride >= kValues, "whole pairs, room for every value");
+    const std::size_t accumulatorValues = nodeValues / static_cast<std::size_t>(t.valuesPerSide_) * kStride;
+    if (static_cast<double>(accumulatorValues) * kChunks * sizeof(double) > assumption::kTableMaxBuildBytes)
         throw std::invalid_argument("table resolution too fine: the table would need more than " +
                                     std::to_string(static_cast<long long>(assumption::kTableMaxBuildBytes / (1 << 20))) +
                                     " MB to build");
@@ -619,51 +669,97 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     lowTan.clear();
     highTan.clear();
 
-    // Deposit every point's circle on the nodes between the edges.
+    // Deposit every point's circle on the nodes between the edges. The
+    // samples above P's horizon are a half circle: only that arc (one
+    // sample more either side) is worked on, its directions and powers in
+    // a loop without branches, then its deposits. The cosines run twice
+    // round so that an arc is one run.
+    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount)), runSin(runCos.size());
+    for (std::size_t k = 0; k < runCos.size(); ++k) {
+        runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
+        runSin[k] = circleSin[k % static_cast<std::size_t>(circleCount)];
+    }
+    const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * 2 * kStride;
     std::vector<std::vector<double>> partial(kChunks);
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = 0; chunk < kChunks; ++chunk) {
         std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
-        acc.assign(nodeValues, 0.0);
-        double value[kValues];
+        acc.assign(accumulatorValues, 0.0);
+        std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size()),
+            arcEl(arcPower.size()), arcHorizontal(arcPower.size());
+        std::vector<double> arcKeep(arcPower.size());
         for (const LayerPoint& lp : points[static_cast<std::size_t>(chunk)]) {
             const Vec3 &f1 = lp.f1, &f2 = lp.f2;
-            for (int c = 0; c < circleCount; ++c) {
-                const double cs = circleCos[static_cast<std::size_t>(c)], sn = circleSin[static_cast<std::size_t>(c)];
-                if (cs * lp.up1 + sn * lp.up2 <= 0) continue;  // radiant below P's horizon
+            // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
+            // sample c lies at psi = (c + 1/2) step - pi.
+            int first = 0, count = circleCount;
+            if (lp.up1 * lp.up1 + lp.up2 * lp.up2 > 1e-18) {
+                const double middle = (std::atan2(lp.up2, lp.up1) + kPi) / circleStepRad - 0.5;
+                const double quarter = 0.25 * circleCount;
+                first = static_cast<int>(std::floor(middle - quarter)) - 1;
+                count = std::min(circleCount, static_cast<int>(std::ceil(middle + quarter)) + 2 - first);
+                first %= circleCount;
+                if (first < 0) first += circleCount;
+            }
+            const double* cosArc = runCos.data() + first;
+            const double* sinArc = runSin.data() + first;
+            double* power = arcPower.data();
+            double* azArc = arcAz.data();
+            double* elArc = arcEl.data();
+            double* horizontalArc = arcHorizontal.data();
+            double* keep = arcKeep.data();
+            const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
+#pragma omp simd
+            for (int c = 0; c < count; ++c) {
+                const double cs = cosArc[c], sn = sinArc[c];
                 const double sz = cs * f1.z + sn * f2.z;
-                if (sz < sinLowest) continue;
-                const double sinBeta = cs * lp.pl1 + sn * lp.pl2;
-                const double q = 1.0 - lp.sin2Phi * (1.0 - sinBeta * sinBeta);
+                // Above P's horizon and the table's lowest elevation.
+                keep[c] = (cs * up1 + sn * up2 > 0) & (sz >= sinLowest) ? 1.0 : 0.0;
+                const double sinBeta = cs * pl1 + sn * pl2;
                 // Q^(1 - k) for every mass index from one power: the
                 // exponents step by the same amount.
-                const double stepPower = std::exp(exponentStep * std::log(q));
-                double power = stepPower;
-                if (lastSteps > 0)
-                    for (int k = 1; k < lastSteps; ++k) power *= stepPower;
-                else
-                    power = std::exp(lastPower * std::log(q));
-                for (int m = massCount - 1; m >= 0; --m) {
-                    value[m] = lp.base[m] * power;
-                    power *= stepPower;
-                }
-                const double wm = value[momentIndex];
-                for (int j = 0; j < kMoments; ++j) value[massCount + j] = wm * lp.moments[j];
-
+                power[c] = powUnit(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta), exponentStep);
                 const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
-                double az = fastAtan2(-dy, dx) * kRadToDeg;
-                if (az < 0) az += 360.0;
-                const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
-                const std::optional<Cell> cell = t.cellOf(az, el, lp.side, true);
+                const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
+                azArc[c] = az < 0 ? turned : az;
+                // Its elevation's sqrt waits for the kept samples: errno
+                // makes a call of it, which no loop vectorises.
+                elArc[c] = sz;
+                horizontalArc[c] = dx * dx + dy * dy;
+            }
+            double moments[kPaddedMoments] = {};
+            std::copy(std::begin(lp.moments), std::end(lp.moments), moments);
+            const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * kStride;
+            for (int c = 0; c < count; ++c) {
+                if (keep[c] == 0) continue;
+                const double stepPower = power[c];
+                double p = stepPower;
+                if (lastSteps > 0)
+                    for (int k = 1; k < lastSteps; ++k) p *= stepPower;
+                else {
+                    const double sinBeta = cosArc[c] * pl1 + sinArc[c] * pl2;
+                    p = powUnit(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta), lastPower);
+                }
+                double mass[kMassCount];
+                for (int m = kMassCount - 1; m >= 0; --m) {
+                    mass[m] = lp.base[m] * p;
+                    p *= stepPower;
+                }
+                const double wm = mass[momentIndex];
+
+                const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
+                const std::optional<Cell> cell = t.cellOf(azArc[c], el, lp.side, true);
                 if (!cell) continue;
-                const double cellWeight[4] = {cell->cw[0], cell->cw[1], cell->cw[2], cell->cw[3]};
-                const int cellAz[4] = {cell->i0, cell->i1, cell->i0, cell->i1};
-                const int cellEl[4] = {cell->j0, cell->j0, cell->j0 + 1, cell->j0 + 1};
+                const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
+                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * 2 * kStride;
+                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * 2 * kStride;
+                const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
+                                               row0 + rowStride + col1};
                 for (int k = 0; k < 4; ++k) {
-                    double* dst = acc.data() + t.nodeOffset(cellAz[k], cellEl[k], lp.side);
-                    const double cw = cellWeight[k];
-#pragma omp simd
-                    for (int j = 0; j < kValues; ++j) dst[j] += cw * value[j];
+                    double* dst = static_cast<double*>(__builtin_assume_aligned(acc.data() + corner[k], 16));
+                    const double cw = cell->cw[k], cwm = cw * wm;
+                    for (int m = 0; m < kMassCount; ++m) dst[m] += cw * mass[m];
+                    for (int j = 0; j < kPaddedMoments; ++j) dst[kMassCount + j] += cwm * moments[j];
                 }
             }
         }
@@ -673,8 +769,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 
     // Combine the chunks in their fixed order, then divide by each node's
     // solid angle.
-    std::vector<double> total(nodeValues, 0.0);
-    const std::ptrdiff_t values = static_cast<std::ptrdiff_t>(nodeValues);
+    std::vector<double> total(accumulatorValues, 0.0);
+    const std::ptrdiff_t values = static_cast<std::ptrdiff_t>(accumulatorValues);
 #pragma omp parallel for schedule(static) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (std::ptrdiff_t i = 0; i < values; ++i) {
         double sum = 0;
@@ -686,12 +782,12 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     bool any = false;
     for (std::size_t node = 0; node < omega.size(); ++node) {
         for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-            const std::size_t i = node * static_cast<std::size_t>(valuesPerSide) + j;
-            if (total[i] != 0) any = true;
-            total[i] = omega[node] > 0 ? total[i] / omega[node] : 0.0;
+            const double sum = total[node * kStride + j];
+            if (sum != 0) any = true;
+            t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
+                static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
         }
     }
-    for (std::size_t i = 0; i < nodeValues; ++i) t.data_[i] = static_cast<float>(total[i]);
     t.empty_ = !any;
     // The best direction: every node of either side's grid, both sides
     // read there.
@@ -739,8 +835,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     if (c.i0 >= azimuthNodes_) c.i0 -= azimuthNodes_;
     c.i1 = c.i0 + 1 == azimuthNodes_ ? 0 : c.i0 + 1;
     const double u = high > low ? std::clamp((el - low) / (high - low), 0.0, 1.0) : 0.0;
-    c.j0 = fractionStart_[static_cast<std::size_t>(std::min(static_cast<int>(u * kFractionCells), kFractionCells - 1))];
-    while (c.j0 + 2 < elevationNodes_ && u >= nodeFraction_[static_cast<std::size_t>(c.j0 + 1)]) ++c.j0;
+    c.j0 = fractionStart_[static_cast<std::size_t>(std::min(static_cast<int>(u * fractionCells_), fractionCells_ - 1))];
+    // At most one node lies inside a cell.
+    c.j0 += c.j0 + 2 < elevationNodes_ && u >= nodeFraction_[static_cast<std::size_t>(c.j0 + 1)];
     const std::size_t j = static_cast<std::size_t>(c.j0);
     const double te = std::clamp((u - nodeFraction_[j]) * inverseFractionStep_[j], 0.0, 1.0);
     c.cw[0] = (1 - ta) * (1 - te);

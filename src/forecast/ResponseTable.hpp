@@ -142,8 +142,10 @@ private:
     double edgeStepDeg_ = 0;
     std::vector<double> lowEdgeDeg_, highEdgeDeg_;
     // The nodes' fractions of the way from a column's low edge to its high
-    // one, and per cell of kFractionCells even ones the node at or below it.
-    static constexpr int kFractionCells = 256;
+    // one, and per cell of fractionCells_ even ones the node at or below
+    // it: cells half the smallest step wide, so that one comparison finds
+    // the node of any fraction.
+    int fractionCells_ = 0;
     std::vector<double> nodeFraction_;
     std::vector<int> fractionStart_;
     std::vector<double> inverseFractionStep_;
