@@ -12,11 +12,12 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -117,10 +118,10 @@ Quadrature gaussLegendre(int n) {
     const double folded = (z0 - 1.0) / (z0 + 1.0);
     const double z = fold ? folded : z0;
     const double base = fold ? kPi / 4 : 0.0;
-    const double s = z * z;
-    const double p =
-        ((((((((((c[10] * s + c[9]) * s + c[8]) * s + c[7]) * s + c[6]) * s + c[5]) * s + c[4]) * s + c[3]) * s + c[2]) *
-              s + c[1]) * s + c[0]);
+    // By Estrin's scheme: four dependent steps where Horner's takes ten.
+    const double s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const double p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
+                     s8 * ((c[8] + c[9] * s) + s2 * c[10]);
     const double r0 = base + z * p, r0c = kPi / 2 - r0;
     const double r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
     const double r2 = x < 0 ? r1c : r1, r2c = -r2;
@@ -128,42 +129,47 @@ Quadrature gaussLegendre(int n) {
     return hi > 0 ? r3 : 0.0;
 }
 
-// q^e for 0 < q <= 1 (a normal number) without libm, the deposits' power
-// of the obliquity term: q = 2^k m with m within a factor sqrt 2 of 1,
-// ln m by the atanh series to t^15, exp by 2^n times its Taylor series to
-// r^13 on |r| <= ln 2 / 2. Relative error under 1e-14 for exponents to 1,
-// far below the float storage of the table. Integers and doubles convert
-// through the bits of 2^52 and 1.5 x 2^52, which vectorise.
-[[gnu::always_inline]] inline double powUnit(double q, double e) {
-    constexpr double kLn2Hi = 6.93147180369123816490e-01, kLn2Lo = 1.90821492927058770002e-10;
-    constexpr double kSqrt2 = 1.4142135623730951;
-    constexpr double kTwo52 = 4503599627370496.0, kRound = 6755399441055744.0;  // 2^52, 1.5 x 2^52
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
-    const double m0 = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-    const double k0 = (std::bit_cast<double>((bits >> 52) | 0x4330000000000000ull) - kTwo52) - 1023.0;
-    const double mHalf = 0.5 * m0, kUp = k0 + 1.0;
-    const bool high = m0 > kSqrt2;
-    const double m = high ? mHalf : m0;
-    const double k = high ? kUp : k0;
-    const double t = (m - 1.0) / (m + 1.0), t2 = t * t;
-    // ln m = 2 atanh t, |t| < 0.172
-    const double series =
-        1.0 + t2 * (1.0 / 3 + t2 * (1.0 / 5 + t2 * (1.0 / 7 + t2 * (1.0 / 9 + t2 * (1.0 / 11 + t2 * (1.0 / 13 + t2 / 15))))));
-    const double lnM = 2.0 * t * series;
-    // y = e ln q = e (k ln 2 + ln m) = n ln 2 + r
-    const double y = e * (k * kLn2Hi + (k * kLn2Lo + lnM));
-    const double shifted = y * (1.0 / (kLn2Hi + kLn2Lo)) + kRound;
-    const double n = shifted - kRound;
-    const double r = (y - n * kLn2Hi) - n * kLn2Lo;
-    // 1/j!, j = 13 down to 0
-    const double er =
-        ((((((((((((1.0 / 6227020800 * r + 1.0 / 479001600) * r + 1.0 / 39916800) * r + 1.0 / 3628800) * r +
-                  1.0 / 362880) * r + 1.0 / 40320) * r + 1.0 / 5040) * r + 1.0 / 720) * r + 1.0 / 120) * r +
-             1.0 / 24) * r + 1.0 / 6) * r + 0.5) * r + 1.0) * r + 1.0;
-    // 2^n: n + 1023 in the exponent bits
-    const std::uint64_t scale = (std::bit_cast<std::uint64_t>(shifted) - 0x4338000000000000ull + 1023) << 52;
-    return er * std::bit_cast<double>(scale);
-}
+// q^e for 0 < q <= 1, the deposits' power of the obliquity term, by
+// tables for one e: q = 2^k m_j (1 + d) with m_j = 1 + j/64 from the top
+// six bits of q's mantissa and |d| < 1/64; 2^(k e) and m_j^e from the
+// tables, (1 + d)^e by its binomial series to d^7. Relative error about
+// 1e-15, a fraction of the cost of exp(e log q), and a short chain of
+// dependent operations.
+class UnitPower {
+public:
+    explicit UnitPower(double e) : e_(e) {
+        for (int j = 0; j < kCells; ++j) {
+            const double mj = 1.0 + static_cast<double>(j) / kCells;
+            mantissaPower_[j] = std::pow(mj, e);
+            inverse_[j] = 1.0 / mj;
+        }
+        for (int k = 0; k <= kLowestExponent; ++k) twoPower_[k] = std::pow(2.0, -k * e);
+        double c = 1.0;
+        for (int n = 0; n < kTerms; ++n) {
+            binomial_[n] = c;
+            c *= (e - n) / (n + 1);
+        }
+    }
+    double operator()(double q) const {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
+        const int exponent = static_cast<int>(bits >> 52) - 1023;
+        if (exponent < -kLowestExponent || exponent > 0) return std::pow(q, e_);  // q far below any the table meets
+        const int j = static_cast<int>((bits >> 46) & (kCells - 1));
+        const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+        const double d = (m - (1.0 + static_cast<double>(j) / kCells)) * inverse_[j];
+        const double* b = binomial_;
+        const double d2 = d * d, d4 = d2 * d2;
+        const double series = ((b[0] + b[1] * d) + d2 * (b[2] + b[3] * d)) + d4 * ((b[4] + b[5] * d) + d2 * (b[6] + b[7] * d));
+        return twoPower_[-exponent] * mantissaPower_[j] * series;
+    }
+
+private:
+    static constexpr int kCells = 64, kTerms = 8, kLowestExponent = 64;
+    double e_;
+    double mantissaPower_[kCells], inverse_[kCells];
+    double twoPower_[kLowestExponent + 1];
+    double binomial_[kTerms];
+};
 
 // Upper tail of the standard normal, P(Z > z).
 double upperTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
@@ -679,16 +685,38 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
         runSin[k] = circleSin[k % static_cast<std::size_t>(circleCount)];
     }
-    const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * 2 * kStride;
-    std::vector<std::vector<double>> partial(kChunks);
+    // Side by side, not interleaved: a chunk deposits its points of side A,
+    // then those of B, each on half the sums, which then stay in a core's
+    // cache.
+    const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * kStride;
+    const std::size_t sideValues = accumulatorValues / 2;
+    const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
+    // Each chunk sums on its own, then joins the total in chunk order as
+    // soon as every earlier chunk has: the same total for any number of
+    // threads, and only about one chunk's sums per thread alive at a time
+    // (a fresh 1.2 MB each costs its page faults, thirty of them the cache).
+    std::vector<double> total(accumulatorValues, 0.0);
+    std::mutex joinLock;
+    std::vector<std::vector<double>> finished(kChunks), spare;
+    int nextToJoin = 0;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = 0; chunk < kChunks; ++chunk) {
-        std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
-        acc.assign(accumulatorValues, 0.0);
+        std::vector<double> acc;
+        {
+            const std::lock_guard<std::mutex> hold(joinLock);
+            if (!spare.empty()) {
+                acc = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (acc.empty()) acc.assign(accumulatorValues, 0.0);  // a spare comes back zeroed
+        std::vector<LayerPoint>& chunkPoints = points[static_cast<std::size_t>(chunk)];
+        std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
+                              [](const LayerPoint& lp) { return lp.side == kSideA; });
         std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size()),
             arcEl(arcPower.size()), arcHorizontal(arcPower.size());
         std::vector<double> arcKeep(arcPower.size());
-        for (const LayerPoint& lp : points[static_cast<std::size_t>(chunk)]) {
+        for (const LayerPoint& lp : chunkPoints) {
             const Vec3 &f1 = lp.f1, &f2 = lp.f2;
             // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
             // sample c lies at psi = (c + 1/2) step - pi.
@@ -718,7 +746,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 const double sinBeta = cs * pl1 + sn * pl2;
                 // Q^(1 - k) for every mass index from one power: the
                 // exponents step by the same amount.
-                power[c] = powUnit(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta), exponentStep);
+                power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
                 const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
                 const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
                 azArc[c] = az < 0 ? turned : az;
@@ -729,7 +757,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             }
             double moments[kPaddedMoments] = {};
             std::copy(std::begin(lp.moments), std::end(lp.moments), moments);
-            const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * kStride;
+            const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
             for (int c = 0; c < count; ++c) {
                 if (keep[c] == 0) continue;
                 const double stepPower = power[c];
@@ -738,7 +766,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     for (int k = 1; k < lastSteps; ++k) p *= stepPower;
                 else {
                     const double sinBeta = cosArc[c] * pl1 + sinArc[c] * pl2;
-                    p = powUnit(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta), lastPower);
+                    p = lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
                 }
                 double mass[kMassCount];
                 for (int m = kMassCount - 1; m >= 0; --m) {
@@ -751,8 +779,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 const std::optional<Cell> cell = t.cellOf(azArc[c], el, lp.side, true);
                 if (!cell) continue;
                 const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
-                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * 2 * kStride;
-                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * 2 * kStride;
+                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * kStride;
+                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * kStride;
                 const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
                                                row0 + rowStride + col1};
                 for (int k = 0; k < 4; ++k) {
@@ -763,26 +791,29 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 }
             }
         }
+        const std::lock_guard<std::mutex> hold(joinLock);
+        finished[static_cast<std::size_t>(chunk)] = std::move(acc);
+        while (nextToJoin < kChunks && !finished[static_cast<std::size_t>(nextToJoin)].empty()) {
+            std::vector<double>& part = finished[static_cast<std::size_t>(nextToJoin)];
+            for (std::size_t i = 0; i < accumulatorValues; ++i) {
+                total[i] += part[i];
+                part[i] = 0.0;
+            }
+            spare.push_back(std::move(part));
+            part = {};
+            ++nextToJoin;
+        }
     }
 
     points.clear();
 
-    // Combine the chunks in their fixed order, then divide by each node's
-    // solid angle.
-    std::vector<double> total(accumulatorValues, 0.0);
-    const std::ptrdiff_t values = static_cast<std::ptrdiff_t>(accumulatorValues);
-#pragma omp parallel for schedule(static) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (std::ptrdiff_t i = 0; i < values; ++i) {
-        double sum = 0;
-        for (int chunk = 0; chunk < kChunks; ++chunk) sum += partial[static_cast<std::size_t>(chunk)][static_cast<std::size_t>(i)];
-        total[static_cast<std::size_t>(i)] = sum;
-    }
-    partial.clear();
+    // Divide by each node's solid angle.
+    spare.clear();
     const std::vector<double> omega = t.nodeSolidAngles();
     bool any = false;
     for (std::size_t node = 0; node < omega.size(); ++node) {
         for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-            const double sum = total[node * kStride + j];
+            const double sum = total[(node % 2) * sideValues + node / 2 * kStride + j];
             if (sum != 0) any = true;
             t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
                 static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
