@@ -699,6 +699,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     std::mutex joinLock;
     std::vector<std::vector<double>> finished(kChunks), spare;
     int nextToJoin = 0;
+    bool joining = false;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = 0; chunk < kChunks; ++chunk) {
         std::vector<double> acc;
@@ -791,27 +792,38 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 }
             }
         }
-        const std::lock_guard<std::mutex> hold(joinLock);
+        // One thread at a time adds to the total, outside the lock, so that
+        // the others only hand over their sums and go on.
+        std::unique_lock<std::mutex> hold(joinLock);
         finished[static_cast<std::size_t>(chunk)] = std::move(acc);
+        if (joining) continue;
+        joining = true;
         while (nextToJoin < kChunks && !finished[static_cast<std::size_t>(nextToJoin)].empty()) {
-            std::vector<double>& part = finished[static_cast<std::size_t>(nextToJoin)];
+            std::vector<double> part = std::move(finished[static_cast<std::size_t>(nextToJoin)]);
+            finished[static_cast<std::size_t>(nextToJoin)] = {};
+            hold.unlock();
             for (std::size_t i = 0; i < accumulatorValues; ++i) {
                 total[i] += part[i];
                 part[i] = 0.0;
             }
+            hold.lock();
             spare.push_back(std::move(part));
-            part = {};
             ++nextToJoin;
         }
+        joining = false;
     }
 
     points.clear();
 
     // Divide by each node's solid angle.
     spare.clear();
-    const std::vector<double> omega = t.nodeSolidAngles();
+    const int team = threads > 0 ? threads : omp_get_max_threads();
+    const std::vector<double> omega = t.nodeSolidAngles(team);
     bool any = false;
-    for (std::size_t node = 0; node < omega.size(); ++node) {
+    const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
+#pragma omp parallel for schedule(static) reduction(|| : any) num_threads(team)
+    for (std::ptrdiff_t n = 0; n < nodes; ++n) {
+        const std::size_t node = static_cast<std::size_t>(n);
         for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
             const double sum = total[(node % 2) * sideValues + node / 2 * kStride + j];
             if (sum != 0) any = true;
@@ -821,25 +833,31 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     }
     t.empty_ = !any;
     // The best direction: every node of either side's grid, both sides
-    // read there.
-    t.best_.assign(static_cast<std::size_t>(t.massCount_), 0.0);
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < azimuthNodes; ++i) {
-            const double az = i * azimuthStep;
-            const std::size_t b = static_cast<std::size_t>(side * edgeNodes + i * t.edgePerNode_);
-            const double low = t.lowEdgeDeg_[b], high = t.highEdgeDeg_[b];
-            if (!(low <= high)) continue;
-            for (int j = 0; j < elevationNodes; ++j) {
-                const Angles a{az, low + (high - low) * t.nodeFraction_[static_cast<std::size_t>(j)]};
-                double v[2][kValues];
-                int read = 0;
-                for (int s = 0; s < 2; ++s) read += t.sideValues(a, s, v[s]);
-                if (!read) continue;
-                for (int m = 0; m < t.massCount_; ++m)
-                    t.best_[static_cast<std::size_t>(m)] = std::max(t.best_[static_cast<std::size_t>(m)], v[0][m] + v[1][m]);
-            }
+    // read there; the largest per column, then over the columns (a
+    // maximum does not depend on the order it is taken in).
+    std::vector<double> columnBest(2 * static_cast<std::size_t>(azimuthNodes) * kMassCount, 0.0);
+#pragma omp parallel for schedule(dynamic, 8) num_threads(team)
+    for (int column = 0; column < 2 * azimuthNodes; ++column) {
+        const int side = column / azimuthNodes, i = column % azimuthNodes;
+        double* best = columnBest.data() + static_cast<std::size_t>(column) * kMassCount;
+        const double az = i * azimuthStep;
+        const std::size_t b = static_cast<std::size_t>(side * edgeNodes + i * t.edgePerNode_);
+        const double low = t.lowEdgeDeg_[b], high = t.highEdgeDeg_[b];
+        if (!(low <= high)) continue;
+        for (int j = 0; j < elevationNodes; ++j) {
+            const Angles a{az, low + (high - low) * t.nodeFraction_[static_cast<std::size_t>(j)]};
+            double v[2][kValues];
+            int read = 0;
+            for (int s = 0; s < 2; ++s) read += t.sideValues(a, s, v[s]);
+            if (!read) continue;
+            for (int m = 0; m < kMassCount; ++m) best[m] = std::max(best[m], v[0][m] + v[1][m]);
         }
     }
+    t.best_.assign(static_cast<std::size_t>(t.massCount_), 0.0);
+    for (std::size_t column = 0; column < 2 * static_cast<std::size_t>(azimuthNodes); ++column)
+        for (int m = 0; m < kMassCount; ++m)
+            t.best_[static_cast<std::size_t>(m)] =
+                std::max(t.best_[static_cast<std::size_t>(m)], columnBest[column * kMassCount + static_cast<std::size_t>(m)]);
     return t;
 }
 
@@ -878,7 +896,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     return c;
 }
 
-std::vector<double> ResponseTable::nodeSolidAngles() const {
+std::vector<double> ResponseTable::nodeSolidAngles(int threads) const {
     // Per fine azimuth, Int hat_j(x) cos(x) dx over the node's elevations
     // (radians), in closed form: (cos x_j - cos x_j-1) / w below the node,
     // (cos x_j - cos x_j+1) / w above it, -sin and +sin at the two ends;
@@ -895,41 +913,59 @@ std::vector<double> ResponseTable::nodeSolidAngles() const {
     std::vector<double> floor(omega.size(), 0.0);
     const double fineRad = edgeStepDeg_ * kDegToRad;
     const double halfFirstStepRad = 0.5 * nodeFraction_[1] * (90.0 - lowestElevationDeg_) * kDegToRad;
-    std::vector<double> cosNode(static_cast<std::size_t>(n));
+    // Each fine azimuth's integrals on their own (in parallel), then
+    // added onto the nodes in a fixed order.
+    const std::size_t columns = 2 * static_cast<std::size_t>(edgeNodes_);
+    std::vector<double> integrals(columns * static_cast<std::size_t>(n), 0.0), least(integrals.size(), 0.0);
+    std::vector<char> spans(columns, 0);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (std::ptrdiff_t column = 0; column < static_cast<std::ptrdiff_t>(columns); ++column) {
+        const std::size_t e = static_cast<std::size_t>(column);
+        const double low = lowEdgeDeg_[e], high = highEdgeDeg_[e];
+        if (!(low <= high)) continue;
+        const double spanRad = (high - low) * kDegToRad;
+        if (!(spanRad > 1e-9)) continue;
+        spans[e] = 1;
+        // The neighbours of a node are the ends of its hat, so the
+        // cosines at the nodes serve every integral.
+        double* cosNode = least.data() + e * static_cast<std::size_t>(n);
+        for (int j = 0; j < n; ++j)
+            cosNode[j] = std::cos(low * kDegToRad + spanRad * nodeFraction_[static_cast<std::size_t>(j)]);
+        double* integral = integrals.data() + e * static_cast<std::size_t>(n);
+        for (int j = 0; j < n; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            double sum = 0;
+            if (j > 0)  // below the node
+                sum += (cosNode[k] - cosNode[k - 1]) / (spanRad * (nodeFraction_[k] - nodeFraction_[k - 1]));
+            else
+                sum -= std::sin(low * kDegToRad);
+            if (j < n - 1)  // above it
+                sum += (cosNode[k] - cosNode[k + 1]) / (spanRad * (nodeFraction_[k + 1] - nodeFraction_[k]));
+            else
+                sum += std::sin(low * kDegToRad + spanRad);
+            integral[k] = sum;
+        }
+        for (int j = 0; j < n; ++j) cosNode[j] *= halfFirstStepRad;
+    }
     for (int side = 0; side < 2; ++side) {
         for (int b = 0; b < edgeNodes_; ++b) {
             const std::size_t e = static_cast<std::size_t>(side * edgeNodes_ + b);
-            const double low = lowEdgeDeg_[e], high = highEdgeDeg_[e];
-            if (!(low <= high)) continue;
-            const double spanRad = (high - low) * kDegToRad;
-            if (!(spanRad > 1e-9)) continue;
+            if (!spans[e]) continue;
             const int i = b / edgePerNode_, r = b % edgePerNode_;
             const double hatNear = 1.0 - static_cast<double>(r) / edgePerNode_, hatFar = 1.0 - hatNear;
             const int iFar = (i + 1) % azimuthNodes_;
-            // The neighbours of a node are the ends of its hat, so the
-            // cosines at the nodes serve every integral.
-            for (int j = 0; j < n; ++j)
-                cosNode[static_cast<std::size_t>(j)] = std::cos(low * kDegToRad + spanRad * nodeFraction_[static_cast<std::size_t>(j)]);
+            const double* integral = integrals.data() + e * static_cast<std::size_t>(n);
+            const double* smallest = least.data() + e * static_cast<std::size_t>(n);
             for (int j = 0; j < n; ++j) {
                 const std::size_t k = static_cast<std::size_t>(j);
-                double integral = 0;
-                if (j > 0)  // below the node
-                    integral += (cosNode[k] - cosNode[k - 1]) / (spanRad * (nodeFraction_[k] - nodeFraction_[k - 1]));
-                else
-                    integral -= std::sin(low * kDegToRad);
-                if (j < n - 1)  // above it
-                    integral += (cosNode[k] - cosNode[k + 1]) / (spanRad * (nodeFraction_[k + 1] - nodeFraction_[k]));
-                else
-                    integral += std::sin(low * kDegToRad + spanRad);
                 const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(azimuthNodes_);
-                const double least = halfFirstStepRad * std::cos(low * kDegToRad + spanRad * nodeFraction_[k]);
                 const std::size_t near = (row + static_cast<std::size_t>(i)) * 2 + static_cast<std::size_t>(side);
                 const std::size_t far = (row + static_cast<std::size_t>(iFar)) * 2 + static_cast<std::size_t>(side);
-                omega[near] += hatNear * fineRad * integral;
-                floor[near] += hatNear * fineRad * least;
+                omega[near] += hatNear * fineRad * integral[k];
+                floor[near] += hatNear * fineRad * smallest[k];
                 if (hatFar > 0) {
-                    omega[far] += hatFar * fineRad * integral;
-                    floor[far] += hatFar * fineRad * least;
+                    omega[far] += hatFar * fineRad * integral[k];
+                    floor[far] += hatFar * fineRad * smallest[k];
                 }
             }
         }

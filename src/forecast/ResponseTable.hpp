@@ -175,8 +175,9 @@ private:
     // The interpolated values of one side (zero outside its edges); false
     // where the direction lies outside them.
     bool sideValues(const Angles& angles, int side, double* values) const;
-    // Each node's solid angle between its side's edges, in the order of data_.
-    std::vector<double> nodeSolidAngles() const;
+    // Each node's solid angle between its side's edges, in the order of
+    // data_, on that many threads.
+    std::vector<double> nodeSolidAngles(int threads) const;
     // The weight at the source's s from the two bracketing nodes' weights:
     // log-linear, or linear where one of them is zero.
     static double weightBetween(double w0, double w1, double ts);
