@@ -996,15 +996,17 @@ ResponseTable::MassBracket ResponseTable::massBracket(double massIndex) const {
 }
 
 bool ResponseTable::sideValues(const Angles& a, int side, double* v) const {
-    std::fill(v, v + kValues, 0.0);
     const std::optional<Cell> c = cellOf(a.az, a.el, side, false);
-    if (!c) return false;
-    const float* cells[4] = {node(c->i0, c->j0, side), node(c->i1, c->j0, side), node(c->i0, c->j0 + 1, side),
-                             node(c->i1, c->j0 + 1, side)};
-    for (int k = 0; k < 4; ++k) {
-#pragma omp simd
-        for (int j = 0; j < kValues; ++j) v[j] += c->cw[k] * cells[k][j];
+    if (!c) {
+        std::fill(v, v + kValues, 0.0);
+        return false;
     }
+    const float *c0 = node(c->i0, c->j0, side), *c1 = node(c->i1, c->j0, side);
+    const float *c2 = node(c->i0, c->j0 + 1, side), *c3 = node(c->i1, c->j0 + 1, side);
+    const double w0 = c->cw[0], w1 = c->cw[1], w2 = c->cw[2], w3 = c->cw[3];
+    // The corners in turn, as a sum from zero would add them.
+#pragma omp simd
+    for (int j = 0; j < kValues; ++j) v[j] = ((w0 * c0[j] + w1 * c1[j]) + w2 * c2[j]) + w3 * c3[j];
     return true;
 }
 
@@ -1031,7 +1033,8 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
         SideSums& out = r[static_cast<std::size_t>(side)];
         out.weightM2 = w;
         const double* m = v + massCount_;
-        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] / wm;
+        const double inverse = 1.0 / wm;  // one division, not seven
+        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] * inverse;
     }
     return r;
 }
