@@ -480,7 +480,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = 0; chunk < kChunks; ++chunk) {
-        std::vector<LayerPoint>& out = points[static_cast<std::size_t>(chunk)];
+        // Filled and counted here, handed over at the end: the chunks'
+        // vectors and counts share cache lines, which every point's
+        // push_back would pass between the cores.
+        std::vector<LayerPoint> out;
+        std::size_t common = 0;
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
@@ -517,7 +521,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 double zEach[2];
                 const double zSeen = lowestSeenSigma(lat, lon, zEach);
                 if (!(zSeen < span)) continue;  // less than 0.13 % of the layer in view
-                if (zSeen <= 0) ++commonPoints[static_cast<std::size_t>(chunk)];
+                if (zSeen <= 0) ++common;
                 std::size_t nodes = 0;
                 if (zSeen <= -span) {
                     for (std::size_t k = 0; k < heightKm.size(); ++k) {
@@ -599,6 +603,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             }
               }
         }
+        points[static_cast<std::size_t>(chunk)] = std::move(out);
+        commonPoints[static_cast<std::size_t>(chunk)] = common;
     }
     for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
 
