@@ -105,8 +105,8 @@ Quadrature gaussLegendre(int n) {
 
 // atan2 without libm, for placing directions on the nodes: octants
 // folded onto |z| <= tan(pi/8), then the odd series to z^21; error under
-// 2e-10 rad (1e-8 deg), a fifth of the cost of the library's. Selects,
-// not branches, so that a loop over a circle's samples vectorises.
+// 2e-10 rad (1e-8 deg), a fifth of the cost of the library's. Selects
+// where a branch would be mispredicted half the time.
 [[gnu::always_inline]] inline double fastAtan2(double y, double x) {
     // (-1)^n / (2n + 1), n = 0 .. 10
     static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
@@ -684,7 +684,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // Deposit every point's circle on the nodes between the edges. The
     // samples above P's horizon are a half circle: only that arc (one
     // sample more either side) is worked on, its directions and powers in
-    // a loop without branches, then its deposits. The cosines run twice
+    // a loop of their own, then its deposits. The cosines run twice
     // round so that an arc is one run.
     std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount)), runSin(runCos.size());
     for (std::size_t k = 0; k < runCos.size(); ++k) {
@@ -757,8 +757,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
                 const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
                 azArc[c] = az < 0 ? turned : az;
-                // Its elevation's sqrt waits for the kept samples: errno
-                // makes a call of it, which no loop vectorises.
+                // The elevation waits for the kept samples.
                 elArc[c] = sz;
                 horizontalArc[c] = dx * dx + dy * dy;
             }
