@@ -863,6 +863,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         for (int m = 0; m < kMassCount; ++m)
             t.best_[static_cast<std::size_t>(m)] =
                 std::max(t.best_[static_cast<std::size_t>(m)], columnBest[column * kMassCount + static_cast<std::size_t>(m)]);
+    // Every step's none rule reads them, once per source.
+    t.logBest_.clear();
+    for (const double w : t.best_) t.logBest_.push_back(w > 0 ? std::log(w) : 0.0);
     return t;
 }
 
@@ -1073,7 +1076,9 @@ double ResponseTable::bestTotalM2(double massIndex) const {
     const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
     const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
     const double w0 = best_[static_cast<std::size_t>(m0)], w1 = best_[static_cast<std::size_t>(m0 + 1)];
-    return w0 > 0 && w1 > 0 ? std::exp((1 - ts) * std::log(w0) + ts * std::log(w1)) : 0.0;
+    return w0 > 0 && w1 > 0
+               ? std::exp((1 - ts) * logBest_[static_cast<std::size_t>(m0)] + ts * logBest_[static_cast<std::size_t>(m0 + 1)])
+               : 0.0;
 }
 
 Response directResponse(const Path& path, const Layer& layer, const Radio& radio, const Vec3& radiantEcef,

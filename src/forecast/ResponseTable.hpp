@@ -131,7 +131,7 @@ private:
     bool empty_ = true;
     std::size_t commonPoints_ = 0;
     std::vector<double> massIndices_;
-    std::vector<double> best_;  // per mass index
+    std::vector<double> best_, logBest_;  // per mass index
     std::vector<float> data_;
     // The edges of the response per side and fine azimuth (edgeStepDeg_,
     // edgePerNode_ to one azimuth step): the lowest and highest elevation
