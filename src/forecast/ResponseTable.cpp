@@ -11,10 +11,13 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -102,28 +105,71 @@ Quadrature gaussLegendre(int n) {
 
 // atan2 without libm, for placing directions on the nodes: octants
 // folded onto |z| <= tan(pi/8), then the odd series to z^21; error under
-// 2e-10 rad (1e-8 deg), a fifth of the cost of the library's.
-inline double fastAtan2(double y, double x) {
+// 2e-10 rad (1e-8 deg), a fifth of the cost of the library's. Selects
+// where a branch would be mispredicted half the time.
+[[gnu::always_inline]] inline double fastAtan2(double y, double x) {
     // (-1)^n / (2n + 1), n = 0 .. 10
     static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
                                    1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
     const double ax = std::abs(x), ay = std::abs(y);
     const double hi = std::max(ax, ay), lo = std::min(ax, ay);
-    if (!(hi > 0)) return 0.0;
-    double z = lo / hi, base = 0.0;
-    if (z > 0.41421356237309503) {  // tan(pi/8)
-        z = (z - 1.0) / (z + 1.0);
-        base = kPi / 4;
-    }
-    const double s = z * z;
-    const double p =
-        ((((((((((c[10] * s + c[9]) * s + c[8]) * s + c[7]) * s + c[6]) * s + c[5]) * s + c[4]) * s + c[3]) * s + c[2]) *
-              s + c[1]) * s + c[0]);
-    double r = base + z * p;
-    if (ay > ax) r = kPi / 2 - r;
-    if (x < 0) r = kPi - r;
-    return y < 0 ? -r : r;
+    const double z0 = lo / hi;  // NaN at the origin, replaced below
+    const bool fold = z0 > 0.41421356237309503;  // tan(pi/8)
+    const double folded = (z0 - 1.0) / (z0 + 1.0);
+    const double z = fold ? folded : z0;
+    const double base = fold ? kPi / 4 : 0.0;
+    // By Estrin's scheme: four dependent steps where Horner's takes ten.
+    const double s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const double p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
+                     s8 * ((c[8] + c[9] * s) + s2 * c[10]);
+    const double r0 = base + z * p, r0c = kPi / 2 - r0;
+    const double r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
+    const double r2 = x < 0 ? r1c : r1, r2c = -r2;
+    const double r3 = y < 0 ? r2c : r2;
+    return hi > 0 ? r3 : 0.0;
 }
+
+// q^e for 0 < q <= 1, the deposits' power of the obliquity term, by
+// tables for one e: q = 2^k m_j (1 + d) with m_j = 1 + j/64 from the top
+// six bits of q's mantissa and |d| < 1/64; 2^(k e) and m_j^e from the
+// tables, (1 + d)^e by its binomial series to d^7. Relative error about
+// 1e-15, a fraction of the cost of exp(e log q), and a short chain of
+// dependent operations.
+class UnitPower {
+public:
+    explicit UnitPower(double e) : e_(e) {
+        for (int j = 0; j < kCells; ++j) {
+            const double mj = 1.0 + static_cast<double>(j) / kCells;
+            mantissaPower_[j] = std::pow(mj, e);
+            inverse_[j] = 1.0 / mj;
+        }
+        for (int k = 0; k <= kLowestExponent; ++k) twoPower_[k] = std::pow(2.0, -k * e);
+        double c = 1.0;
+        for (int n = 0; n < kTerms; ++n) {
+            binomial_[n] = c;
+            c *= (e - n) / (n + 1);
+        }
+    }
+    double operator()(double q) const {
+        const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
+        const int exponent = static_cast<int>(bits >> 52) - 1023;
+        if (exponent < -kLowestExponent || exponent > 0) return std::pow(q, e_);  // q far below any the table meets
+        const int j = static_cast<int>((bits >> 46) & (kCells - 1));
+        const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+        const double d = (m - (1.0 + static_cast<double>(j) / kCells)) * inverse_[j];
+        const double* b = binomial_;
+        const double d2 = d * d, d4 = d2 * d2;
+        const double series = ((b[0] + b[1] * d) + d2 * (b[2] + b[3] * d)) + d4 * ((b[4] + b[5] * d) + d2 * (b[6] + b[7] * d));
+        return twoPower_[-exponent] * mantissaPower_[j] * series;
+    }
+
+private:
+    static constexpr int kCells = 64, kTerms = 8, kLowestExponent = 64;
+    double e_;
+    double mantissaPower_[kCells], inverse_[kCells];
+    double twoPower_[kLowestExponent + 1];
+    double binomial_[kTerms];
+};
 
 // Upper tail of the standard normal, P(Z > z).
 double upperTail(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
@@ -268,10 +314,13 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         t.elevationNodes_ = static_cast<int>(t.nodeFraction_.size());
         for (std::size_t j = 0; j + 1 < t.nodeFraction_.size(); ++j)
             t.inverseFractionStep_.push_back(1.0 / (t.nodeFraction_[j + 1] - t.nodeFraction_[j]));
-        t.fractionStart_.assign(kFractionCells, 0);
-        for (int k = 0; k < kFractionCells; ++k) {
+        const double largestInverse = *std::max_element(t.inverseFractionStep_.begin(), t.inverseFractionStep_.end());
+        t.fractionCells_ = 1;
+        while (t.fractionCells_ < 2.0 * largestInverse) t.fractionCells_ *= 2;
+        t.fractionStart_.assign(static_cast<std::size_t>(t.fractionCells_), 0);
+        for (int k = 0; k < t.fractionCells_; ++k) {
             int j = 0;
-            while (j + 2 < t.elevationNodes_ && t.nodeFraction_[static_cast<std::size_t>(j + 1)] <= static_cast<double>(k) / kFractionCells) ++j;
+            while (j + 2 < t.elevationNodes_ && t.nodeFraction_[static_cast<std::size_t>(j + 1)] <= static_cast<double>(k) / t.fractionCells_) ++j;
             t.fractionStart_[static_cast<std::size_t>(k)] = j;
         }
     }
@@ -283,7 +332,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const std::size_t nodeValues =
         static_cast<std::size_t>(t.azimuthNodes_) * static_cast<std::size_t>(t.elevationNodes_) * 2 *
         static_cast<std::size_t>(t.valuesPerSide_);
-    if (static_cast<double>(nodeValues) * kChunks * sizeof(double) > assumption::kTableMaxBuildBytes)
+    // The chunks' sums per node and side: the mass indices' weights, then
+    // the moments padded to whole pairs of doubles, so that every node
+    // starts on 16 bytes and its adds need no peeling.
+    constexpr int kPaddedMoments = kMoments + 1;
+    constexpr int kStride = kMassCount + kPaddedMoments;
+    static_assert(kStride % 2 == 0 && kStride >= kValues, "whole pairs, room for every value");
+    const std::size_t accumulatorValues = nodeValues / static_cast<std::size_t>(t.valuesPerSide_) * kStride;
+    if (static_cast<double>(accumulatorValues) * kChunks * sizeof(double) > assumption::kTableMaxBuildBytes)
         throw std::invalid_argument("table resolution too fine: the table would need more than " +
                                     std::to_string(static_cast<long long>(assumption::kTableMaxBuildBytes / (1 << 20))) +
                                     " MB to build");
@@ -424,7 +480,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = 0; chunk < kChunks; ++chunk) {
-        std::vector<LayerPoint>& out = points[static_cast<std::size_t>(chunk)];
+        // Filled and counted here, handed over at the end: the chunks'
+        // vectors and counts share cache lines, which every point's
+        // push_back would pass between the cores.
+        std::vector<LayerPoint> out;
+        std::size_t common = 0;
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
@@ -461,7 +521,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 double zEach[2];
                 const double zSeen = lowestSeenSigma(lat, lon, zEach);
                 if (!(zSeen < span)) continue;  // less than 0.13 % of the layer in view
-                if (zSeen <= 0) ++commonPoints[static_cast<std::size_t>(chunk)];
+                if (zSeen <= 0) ++common;
                 std::size_t nodes = 0;
                 if (zSeen <= -span) {
                     for (std::size_t k = 0; k < heightKm.size(); ++k) {
@@ -543,6 +603,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             }
               }
         }
+        points[static_cast<std::size_t>(chunk)] = std::move(out);
+        commonPoints[static_cast<std::size_t>(chunk)] = common;
     }
     for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
 
@@ -619,100 +681,191 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     lowTan.clear();
     highTan.clear();
 
-    // Deposit every point's circle on the nodes between the edges.
-    std::vector<std::vector<double>> partial(kChunks);
+    // Deposit every point's circle on the nodes between the edges. The
+    // samples above P's horizon are a half circle: only that arc (one
+    // sample more either side) is worked on, its directions and powers in
+    // a loop of their own, then its deposits. The cosines run twice
+    // round so that an arc is one run.
+    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount)), runSin(runCos.size());
+    for (std::size_t k = 0; k < runCos.size(); ++k) {
+        runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
+        runSin[k] = circleSin[k % static_cast<std::size_t>(circleCount)];
+    }
+    // Side by side, not interleaved: a chunk deposits its points of side A,
+    // then those of B, each on half the sums, which then stay in a core's
+    // cache.
+    const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * kStride;
+    const std::size_t sideValues = accumulatorValues / 2;
+    const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
+    // Each chunk sums on its own, then joins the total in chunk order as
+    // soon as every earlier chunk has: the same total for any number of
+    // threads, and only about one chunk's sums per thread alive at a time
+    // (a fresh 1.2 MB each costs its page faults, thirty of them the cache).
+    std::vector<double> total(accumulatorValues, 0.0);
+    std::mutex joinLock;
+    std::vector<std::vector<double>> finished(kChunks), spare;
+    int nextToJoin = 0;
+    bool joining = false;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = 0; chunk < kChunks; ++chunk) {
-        std::vector<double>& acc = partial[static_cast<std::size_t>(chunk)];
-        acc.assign(nodeValues, 0.0);
-        double value[kValues];
-        for (const LayerPoint& lp : points[static_cast<std::size_t>(chunk)]) {
+        std::vector<double> acc;
+        {
+            const std::lock_guard<std::mutex> hold(joinLock);
+            if (!spare.empty()) {
+                acc = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        if (acc.empty()) acc.assign(accumulatorValues, 0.0);  // a spare comes back zeroed
+        std::vector<LayerPoint>& chunkPoints = points[static_cast<std::size_t>(chunk)];
+        std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
+                              [](const LayerPoint& lp) { return lp.side == kSideA; });
+        std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size()),
+            arcEl(arcPower.size()), arcHorizontal(arcPower.size());
+        std::vector<double> arcKeep(arcPower.size());
+        for (const LayerPoint& lp : chunkPoints) {
             const Vec3 &f1 = lp.f1, &f2 = lp.f2;
-            for (int c = 0; c < circleCount; ++c) {
-                const double cs = circleCos[static_cast<std::size_t>(c)], sn = circleSin[static_cast<std::size_t>(c)];
-                if (cs * lp.up1 + sn * lp.up2 <= 0) continue;  // radiant below P's horizon
+            // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
+            // sample c lies at psi = (c + 1/2) step - pi.
+            int first = 0, count = circleCount;
+            if (lp.up1 * lp.up1 + lp.up2 * lp.up2 > 1e-18) {
+                const double middle = (std::atan2(lp.up2, lp.up1) + kPi) / circleStepRad - 0.5;
+                const double quarter = 0.25 * circleCount;
+                first = static_cast<int>(std::floor(middle - quarter)) - 1;
+                count = std::min(circleCount, static_cast<int>(std::ceil(middle + quarter)) + 2 - first);
+                first %= circleCount;
+                if (first < 0) first += circleCount;
+            }
+            const double* cosArc = runCos.data() + first;
+            const double* sinArc = runSin.data() + first;
+            double* power = arcPower.data();
+            double* azArc = arcAz.data();
+            double* elArc = arcEl.data();
+            double* horizontalArc = arcHorizontal.data();
+            double* keep = arcKeep.data();
+            const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
+#pragma omp simd
+            for (int c = 0; c < count; ++c) {
+                const double cs = cosArc[c], sn = sinArc[c];
                 const double sz = cs * f1.z + sn * f2.z;
-                if (sz < sinLowest) continue;
-                const double sinBeta = cs * lp.pl1 + sn * lp.pl2;
-                const double q = 1.0 - lp.sin2Phi * (1.0 - sinBeta * sinBeta);
+                // Above P's horizon and the table's lowest elevation.
+                keep[c] = (cs * up1 + sn * up2 > 0) & (sz >= sinLowest) ? 1.0 : 0.0;
+                const double sinBeta = cs * pl1 + sn * pl2;
                 // Q^(1 - k) for every mass index from one power: the
                 // exponents step by the same amount.
-                const double stepPower = std::exp(exponentStep * std::log(q));
-                double power = stepPower;
-                if (lastSteps > 0)
-                    for (int k = 1; k < lastSteps; ++k) power *= stepPower;
-                else
-                    power = std::exp(lastPower * std::log(q));
-                for (int m = massCount - 1; m >= 0; --m) {
-                    value[m] = lp.base[m] * power;
-                    power *= stepPower;
-                }
-                const double wm = value[momentIndex];
-                for (int j = 0; j < kMoments; ++j) value[massCount + j] = wm * lp.moments[j];
-
+                power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
                 const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
-                double az = fastAtan2(-dy, dx) * kRadToDeg;
-                if (az < 0) az += 360.0;
-                const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
-                const std::optional<Cell> cell = t.cellOf(az, el, lp.side, true);
+                const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
+                azArc[c] = az < 0 ? turned : az;
+                // The elevation waits for the kept samples.
+                elArc[c] = sz;
+                horizontalArc[c] = dx * dx + dy * dy;
+            }
+            double moments[kPaddedMoments] = {};
+            std::copy(std::begin(lp.moments), std::end(lp.moments), moments);
+            const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
+            for (int c = 0; c < count; ++c) {
+                if (keep[c] == 0) continue;
+                const double stepPower = power[c];
+                double p = stepPower;
+                if (lastSteps > 0)
+                    for (int k = 1; k < lastSteps; ++k) p *= stepPower;
+                else {
+                    const double sinBeta = cosArc[c] * pl1 + sinArc[c] * pl2;
+                    p = lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+                }
+                double mass[kMassCount];
+                for (int m = kMassCount - 1; m >= 0; --m) {
+                    mass[m] = lp.base[m] * p;
+                    p *= stepPower;
+                }
+                const double wm = mass[momentIndex];
+
+                const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
+                const std::optional<Cell> cell = t.cellOf(azArc[c], el, lp.side, true);
                 if (!cell) continue;
-                const double cellWeight[4] = {cell->cw[0], cell->cw[1], cell->cw[2], cell->cw[3]};
-                const int cellAz[4] = {cell->i0, cell->i1, cell->i0, cell->i1};
-                const int cellEl[4] = {cell->j0, cell->j0, cell->j0 + 1, cell->j0 + 1};
+                const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
+                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * kStride;
+                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * kStride;
+                const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
+                                               row0 + rowStride + col1};
                 for (int k = 0; k < 4; ++k) {
-                    double* dst = acc.data() + t.nodeOffset(cellAz[k], cellEl[k], lp.side);
-                    const double cw = cellWeight[k];
-#pragma omp simd
-                    for (int j = 0; j < kValues; ++j) dst[j] += cw * value[j];
+                    double* dst = static_cast<double*>(__builtin_assume_aligned(acc.data() + corner[k], 16));
+                    const double cw = cell->cw[k], cwm = cw * wm;
+                    for (int m = 0; m < kMassCount; ++m) dst[m] += cw * mass[m];
+                    for (int j = 0; j < kPaddedMoments; ++j) dst[kMassCount + j] += cwm * moments[j];
                 }
             }
         }
+        // One thread at a time adds to the total, outside the lock, so that
+        // the others only hand over their sums and go on.
+        std::unique_lock<std::mutex> hold(joinLock);
+        finished[static_cast<std::size_t>(chunk)] = std::move(acc);
+        if (joining) continue;
+        joining = true;
+        while (nextToJoin < kChunks && !finished[static_cast<std::size_t>(nextToJoin)].empty()) {
+            std::vector<double> part = std::move(finished[static_cast<std::size_t>(nextToJoin)]);
+            finished[static_cast<std::size_t>(nextToJoin)] = {};
+            hold.unlock();
+            for (std::size_t i = 0; i < accumulatorValues; ++i) {
+                total[i] += part[i];
+                part[i] = 0.0;
+            }
+            hold.lock();
+            spare.push_back(std::move(part));
+            ++nextToJoin;
+        }
+        joining = false;
     }
 
     points.clear();
 
-    // Combine the chunks in their fixed order, then divide by each node's
-    // solid angle.
-    std::vector<double> total(nodeValues, 0.0);
-    const std::ptrdiff_t values = static_cast<std::ptrdiff_t>(nodeValues);
-#pragma omp parallel for schedule(static) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (std::ptrdiff_t i = 0; i < values; ++i) {
-        double sum = 0;
-        for (int chunk = 0; chunk < kChunks; ++chunk) sum += partial[static_cast<std::size_t>(chunk)][static_cast<std::size_t>(i)];
-        total[static_cast<std::size_t>(i)] = sum;
-    }
-    partial.clear();
-    const std::vector<double> omega = t.nodeSolidAngles();
+    // Divide by each node's solid angle.
+    spare.clear();
+    const int team = threads > 0 ? threads : omp_get_max_threads();
+    const std::vector<double> omega = t.nodeSolidAngles(team);
     bool any = false;
-    for (std::size_t node = 0; node < omega.size(); ++node) {
+    const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
+#pragma omp parallel for schedule(static) reduction(|| : any) num_threads(team)
+    for (std::ptrdiff_t n = 0; n < nodes; ++n) {
+        const std::size_t node = static_cast<std::size_t>(n);
         for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-            const std::size_t i = node * static_cast<std::size_t>(valuesPerSide) + j;
-            if (total[i] != 0) any = true;
-            total[i] = omega[node] > 0 ? total[i] / omega[node] : 0.0;
+            const double sum = total[(node % 2) * sideValues + node / 2 * kStride + j];
+            if (sum != 0) any = true;
+            t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
+                static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
         }
     }
-    for (std::size_t i = 0; i < nodeValues; ++i) t.data_[i] = static_cast<float>(total[i]);
     t.empty_ = !any;
     // The best direction: every node of either side's grid, both sides
-    // read there.
-    t.best_.assign(static_cast<std::size_t>(t.massCount_), 0.0);
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < azimuthNodes; ++i) {
-            const double az = i * azimuthStep;
-            const std::size_t b = static_cast<std::size_t>(side * edgeNodes + i * t.edgePerNode_);
-            const double low = t.lowEdgeDeg_[b], high = t.highEdgeDeg_[b];
-            if (!(low <= high)) continue;
-            for (int j = 0; j < elevationNodes; ++j) {
-                const Angles a{az, low + (high - low) * t.nodeFraction_[static_cast<std::size_t>(j)]};
-                double v[2][kValues];
-                int read = 0;
-                for (int s = 0; s < 2; ++s) read += t.sideValues(a, s, v[s]);
-                if (!read) continue;
-                for (int m = 0; m < t.massCount_; ++m)
-                    t.best_[static_cast<std::size_t>(m)] = std::max(t.best_[static_cast<std::size_t>(m)], v[0][m] + v[1][m]);
-            }
+    // read there; the largest per column, then over the columns (a
+    // maximum does not depend on the order it is taken in).
+    std::vector<double> columnBest(2 * static_cast<std::size_t>(azimuthNodes) * kMassCount, 0.0);
+#pragma omp parallel for schedule(dynamic, 8) num_threads(team)
+    for (int column = 0; column < 2 * azimuthNodes; ++column) {
+        const int side = column / azimuthNodes, i = column % azimuthNodes;
+        double* best = columnBest.data() + static_cast<std::size_t>(column) * kMassCount;
+        const double az = i * azimuthStep;
+        const std::size_t b = static_cast<std::size_t>(side * edgeNodes + i * t.edgePerNode_);
+        const double low = t.lowEdgeDeg_[b], high = t.highEdgeDeg_[b];
+        if (!(low <= high)) continue;
+        for (int j = 0; j < elevationNodes; ++j) {
+            const Angles a{az, low + (high - low) * t.nodeFraction_[static_cast<std::size_t>(j)]};
+            double v[2][kValues];
+            int read = 0;
+            for (int s = 0; s < 2; ++s) read += t.sideValues(a, s, v[s]);
+            if (!read) continue;
+            for (int m = 0; m < kMassCount; ++m) best[m] = std::max(best[m], v[0][m] + v[1][m]);
         }
     }
+    t.best_.assign(static_cast<std::size_t>(t.massCount_), 0.0);
+    for (std::size_t column = 0; column < 2 * static_cast<std::size_t>(azimuthNodes); ++column)
+        for (int m = 0; m < kMassCount; ++m)
+            t.best_[static_cast<std::size_t>(m)] =
+                std::max(t.best_[static_cast<std::size_t>(m)], columnBest[column * kMassCount + static_cast<std::size_t>(m)]);
+    // Every step's none rule reads them, once per source.
+    t.logBest_.clear();
+    for (const double w : t.best_) t.logBest_.push_back(w > 0 ? std::log(w) : 0.0);
     return t;
 }
 
@@ -739,8 +892,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     if (c.i0 >= azimuthNodes_) c.i0 -= azimuthNodes_;
     c.i1 = c.i0 + 1 == azimuthNodes_ ? 0 : c.i0 + 1;
     const double u = high > low ? std::clamp((el - low) / (high - low), 0.0, 1.0) : 0.0;
-    c.j0 = fractionStart_[static_cast<std::size_t>(std::min(static_cast<int>(u * kFractionCells), kFractionCells - 1))];
-    while (c.j0 + 2 < elevationNodes_ && u >= nodeFraction_[static_cast<std::size_t>(c.j0 + 1)]) ++c.j0;
+    c.j0 = fractionStart_[static_cast<std::size_t>(std::min(static_cast<int>(u * fractionCells_), fractionCells_ - 1))];
+    // At most one node lies inside a cell.
+    c.j0 += c.j0 + 2 < elevationNodes_ && u >= nodeFraction_[static_cast<std::size_t>(c.j0 + 1)];
     const std::size_t j = static_cast<std::size_t>(c.j0);
     const double te = std::clamp((u - nodeFraction_[j]) * inverseFractionStep_[j], 0.0, 1.0);
     c.cw[0] = (1 - ta) * (1 - te);
@@ -750,7 +904,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     return c;
 }
 
-std::vector<double> ResponseTable::nodeSolidAngles() const {
+std::vector<double> ResponseTable::nodeSolidAngles(int threads) const {
     // Per fine azimuth, Int hat_j(x) cos(x) dx over the node's elevations
     // (radians), in closed form: (cos x_j - cos x_j-1) / w below the node,
     // (cos x_j - cos x_j+1) / w above it, -sin and +sin at the two ends;
@@ -767,41 +921,59 @@ std::vector<double> ResponseTable::nodeSolidAngles() const {
     std::vector<double> floor(omega.size(), 0.0);
     const double fineRad = edgeStepDeg_ * kDegToRad;
     const double halfFirstStepRad = 0.5 * nodeFraction_[1] * (90.0 - lowestElevationDeg_) * kDegToRad;
-    std::vector<double> cosNode(static_cast<std::size_t>(n));
+    // Each fine azimuth's integrals on their own (in parallel), then
+    // added onto the nodes in a fixed order.
+    const std::size_t columns = 2 * static_cast<std::size_t>(edgeNodes_);
+    std::vector<double> integrals(columns * static_cast<std::size_t>(n), 0.0), least(integrals.size(), 0.0);
+    std::vector<char> spans(columns, 0);
+#pragma omp parallel for schedule(static) num_threads(threads)
+    for (std::ptrdiff_t column = 0; column < static_cast<std::ptrdiff_t>(columns); ++column) {
+        const std::size_t e = static_cast<std::size_t>(column);
+        const double low = lowEdgeDeg_[e], high = highEdgeDeg_[e];
+        if (!(low <= high)) continue;
+        const double spanRad = (high - low) * kDegToRad;
+        if (!(spanRad > 1e-9)) continue;
+        spans[e] = 1;
+        // The neighbours of a node are the ends of its hat, so the
+        // cosines at the nodes serve every integral.
+        double* cosNode = least.data() + e * static_cast<std::size_t>(n);
+        for (int j = 0; j < n; ++j)
+            cosNode[j] = std::cos(low * kDegToRad + spanRad * nodeFraction_[static_cast<std::size_t>(j)]);
+        double* integral = integrals.data() + e * static_cast<std::size_t>(n);
+        for (int j = 0; j < n; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            double sum = 0;
+            if (j > 0)  // below the node
+                sum += (cosNode[k] - cosNode[k - 1]) / (spanRad * (nodeFraction_[k] - nodeFraction_[k - 1]));
+            else
+                sum -= std::sin(low * kDegToRad);
+            if (j < n - 1)  // above it
+                sum += (cosNode[k] - cosNode[k + 1]) / (spanRad * (nodeFraction_[k + 1] - nodeFraction_[k]));
+            else
+                sum += std::sin(low * kDegToRad + spanRad);
+            integral[k] = sum;
+        }
+        for (int j = 0; j < n; ++j) cosNode[j] *= halfFirstStepRad;
+    }
     for (int side = 0; side < 2; ++side) {
         for (int b = 0; b < edgeNodes_; ++b) {
             const std::size_t e = static_cast<std::size_t>(side * edgeNodes_ + b);
-            const double low = lowEdgeDeg_[e], high = highEdgeDeg_[e];
-            if (!(low <= high)) continue;
-            const double spanRad = (high - low) * kDegToRad;
-            if (!(spanRad > 1e-9)) continue;
+            if (!spans[e]) continue;
             const int i = b / edgePerNode_, r = b % edgePerNode_;
             const double hatNear = 1.0 - static_cast<double>(r) / edgePerNode_, hatFar = 1.0 - hatNear;
             const int iFar = (i + 1) % azimuthNodes_;
-            // The neighbours of a node are the ends of its hat, so the
-            // cosines at the nodes serve every integral.
-            for (int j = 0; j < n; ++j)
-                cosNode[static_cast<std::size_t>(j)] = std::cos(low * kDegToRad + spanRad * nodeFraction_[static_cast<std::size_t>(j)]);
+            const double* integral = integrals.data() + e * static_cast<std::size_t>(n);
+            const double* smallest = least.data() + e * static_cast<std::size_t>(n);
             for (int j = 0; j < n; ++j) {
                 const std::size_t k = static_cast<std::size_t>(j);
-                double integral = 0;
-                if (j > 0)  // below the node
-                    integral += (cosNode[k] - cosNode[k - 1]) / (spanRad * (nodeFraction_[k] - nodeFraction_[k - 1]));
-                else
-                    integral -= std::sin(low * kDegToRad);
-                if (j < n - 1)  // above it
-                    integral += (cosNode[k] - cosNode[k + 1]) / (spanRad * (nodeFraction_[k + 1] - nodeFraction_[k]));
-                else
-                    integral += std::sin(low * kDegToRad + spanRad);
                 const std::size_t row = static_cast<std::size_t>(j) * static_cast<std::size_t>(azimuthNodes_);
-                const double least = halfFirstStepRad * std::cos(low * kDegToRad + spanRad * nodeFraction_[k]);
                 const std::size_t near = (row + static_cast<std::size_t>(i)) * 2 + static_cast<std::size_t>(side);
                 const std::size_t far = (row + static_cast<std::size_t>(iFar)) * 2 + static_cast<std::size_t>(side);
-                omega[near] += hatNear * fineRad * integral;
-                floor[near] += hatNear * fineRad * least;
+                omega[near] += hatNear * fineRad * integral[k];
+                floor[near] += hatNear * fineRad * smallest[k];
                 if (hatFar > 0) {
-                    omega[far] += hatFar * fineRad * integral;
-                    floor[far] += hatFar * fineRad * least;
+                    omega[far] += hatFar * fineRad * integral[k];
+                    floor[far] += hatFar * fineRad * smallest[k];
                 }
             }
         }
@@ -832,15 +1004,17 @@ ResponseTable::MassBracket ResponseTable::massBracket(double massIndex) const {
 }
 
 bool ResponseTable::sideValues(const Angles& a, int side, double* v) const {
-    std::fill(v, v + kValues, 0.0);
     const std::optional<Cell> c = cellOf(a.az, a.el, side, false);
-    if (!c) return false;
-    const float* cells[4] = {node(c->i0, c->j0, side), node(c->i1, c->j0, side), node(c->i0, c->j0 + 1, side),
-                             node(c->i1, c->j0 + 1, side)};
-    for (int k = 0; k < 4; ++k) {
-#pragma omp simd
-        for (int j = 0; j < kValues; ++j) v[j] += c->cw[k] * cells[k][j];
+    if (!c) {
+        std::fill(v, v + kValues, 0.0);
+        return false;
     }
+    const float *c0 = node(c->i0, c->j0, side), *c1 = node(c->i1, c->j0, side);
+    const float *c2 = node(c->i0, c->j0 + 1, side), *c3 = node(c->i1, c->j0 + 1, side);
+    const double w0 = c->cw[0], w1 = c->cw[1], w2 = c->cw[2], w3 = c->cw[3];
+    // The corners in turn, as a sum from zero would add them.
+#pragma omp simd
+    for (int j = 0; j < kValues; ++j) v[j] = ((w0 * c0[j] + w1 * c1[j]) + w2 * c2[j]) + w3 * c3[j];
     return true;
 }
 
@@ -867,7 +1041,8 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
         SideSums& out = r[static_cast<std::size_t>(side)];
         out.weightM2 = w;
         const double* m = v + massCount_;
-        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] / wm;
+        const double inverse = 1.0 / wm;  // one division, not seven
+        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] * inverse;
     }
     return r;
 }
@@ -901,7 +1076,9 @@ double ResponseTable::bestTotalM2(double massIndex) const {
     const double s0 = massIndices_[static_cast<std::size_t>(m0)], s1 = massIndices_[static_cast<std::size_t>(m0 + 1)];
     const double ts = std::clamp((massIndex - s0) / (s1 - s0), -1.0, 2.0);
     const double w0 = best_[static_cast<std::size_t>(m0)], w1 = best_[static_cast<std::size_t>(m0 + 1)];
-    return w0 > 0 && w1 > 0 ? std::exp((1 - ts) * std::log(w0) + ts * std::log(w1)) : 0.0;
+    return w0 > 0 && w1 > 0
+               ? std::exp((1 - ts) * logBest_[static_cast<std::size_t>(m0)] + ts * logBest_[static_cast<std::size_t>(m0 + 1)])
+               : 0.0;
 }
 
 Response directResponse(const Path& path, const Layer& layer, const Radio& radio, const Vec3& radiantEcef,

@@ -131,7 +131,7 @@ private:
     bool empty_ = true;
     std::size_t commonPoints_ = 0;
     std::vector<double> massIndices_;
-    std::vector<double> best_;  // per mass index
+    std::vector<double> best_, logBest_;  // per mass index
     std::vector<float> data_;
     // The edges of the response per side and fine azimuth (edgeStepDeg_,
     // edgePerNode_ to one azimuth step): the lowest and highest elevation
@@ -142,8 +142,10 @@ private:
     double edgeStepDeg_ = 0;
     std::vector<double> lowEdgeDeg_, highEdgeDeg_;
     // The nodes' fractions of the way from a column's low edge to its high
-    // one, and per cell of kFractionCells even ones the node at or below it.
-    static constexpr int kFractionCells = 256;
+    // one, and per cell of fractionCells_ even ones the node at or below
+    // it: cells half the smallest step wide, so that one comparison finds
+    // the node of any fraction.
+    int fractionCells_ = 0;
     std::vector<double> nodeFraction_;
     std::vector<int> fractionStart_;
     std::vector<double> inverseFractionStep_;
@@ -173,8 +175,9 @@ private:
     // The interpolated values of one side (zero outside its edges); false
     // where the direction lies outside them.
     bool sideValues(const Angles& angles, int side, double* values) const;
-    // Each node's solid angle between its side's edges, in the order of data_.
-    std::vector<double> nodeSolidAngles() const;
+    // Each node's solid angle between its side's edges, in the order of
+    // data_, on that many threads.
+    std::vector<double> nodeSolidAngles(int threads) const;
     // The weight at the source's s from the two bracketing nodes' weights:
     // log-linear, or linear where one of them is zero.
     static double weightBetween(double w0, double w1, double ts);
