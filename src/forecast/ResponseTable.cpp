@@ -237,6 +237,26 @@ void checkResolution(const TableResolution& res) {
                                     std::to_string(kTableMaxHeightNodes));
 }
 
+// tan(elevation) of a point seen from a station: what pointingTo's
+// elevation gives, without its angles.
+inline double elevationTangent(const Station& from, const Vec3& pointEcefM) {
+    const Vec3 d = pointEcefM - from.ecefM;
+    return dot(d, from.up) / std::hypot(dot(d, from.east), dot(d, from.north));
+}
+
+// A point's direction from a station as the moments need it: the azimuth's
+// cosine and sine straight from the local axes, and the elevation.
+struct LocalDirection {
+    double cosAzimuth, sinAzimuth, elevationDeg;
+};
+inline LocalDirection localDirection(const Station& from, const Vec3& pointEcefM) {
+    const Vec3 d = pointEcefM - from.ecefM;
+    const double e = dot(d, from.east), n = dot(d, from.north), u = dot(d, from.up);
+    const double h = std::hypot(e, n);
+    if (!(h > 0)) return {1.0, 0.0, u >= 0 ? 90.0 : -90.0};  // straight up or down: azimuth 0, as atan2 gives
+    return {n / h, e / h, std::atan2(u, h) * kRadToDeg};
+}
+
 }  // namespace
 
 TableResolution defaultResolution() {
@@ -419,17 +439,18 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // The lowest height both stations see above a ground point, in layer
     // sigmas from h0: tan(elevation) is linear in height to a part in 1e5
     // over the layer, so two exact elevations per station fix it.
-    const auto lowestSeenSigma = [&](double lat, double lon, double zEach[2]) {
-        const Vec3 low = ecefOf(lat, lon, lowKm * 1000.0), high = ecefOf(lat, lon, topKm * 1000.0);
+    // Only the tangents of the elevations are needed: no angle is taken.
+    const double tan89 = std::tan(89.0 * kDegToRad);
+    const auto lowestSeenSigma = [&](const Vec3& ground, const Vec3& up, double zEach[2]) {
+        const Vec3 low = ground + up * (lowKm * 1000.0), high = ground + up * (topKm * 1000.0);
         double z = -std::numeric_limits<double>::infinity();
         zEach[0] = zEach[1] = z;
         const Station* stations[2] = {&path.own, &path.partner};
         const double tanMin[2] = {tanMinOwn, tanMinPartner};
         for (int i = 0; i < 2; ++i) {
-            const double e1 = pointingTo(*stations[i], low).elevationDeg;
-            const double e2 = pointingTo(*stations[i], high).elevationDeg;
-            if (e1 >= stations[i]->minElevationDeg) continue;  // the whole layer in view
-            const double t1 = std::tan(e1 * kDegToRad), t2 = std::tan(std::min(e2, 89.0) * kDegToRad);
+            const double t1 = elevationTangent(*stations[i], low);
+            if (t1 >= tanMin[i]) continue;  // the whole layer in view
+            const double t2 = std::min(elevationTangent(*stations[i], high), tan89);
             if (!(t2 > t1)) return std::numeric_limits<double>::infinity();
             const double h = lowKm + (tanMin[i] - t1) / (t2 - t1) * (topKm - lowKm);
             zEach[i] = (h - layer.heightKm) / layer.sigmaKm;
@@ -518,8 +539,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 if (!(rk > 0 && std::isfinite(rk))) continue;
                 const double la = lat * kDegToRad, lo = lon * kDegToRad;
                 const Vec3 up{std::cos(la) * std::cos(lo), std::cos(la) * std::sin(lo), std::sin(la)};
+                // A point at height h above the ground point is ground + h up
+                // on the ellipsoid: one conversion serves every height.
+                const Vec3 ground = ecefOf(lat, lon, 0.0);
                 double zEach[2];
-                const double zSeen = lowestSeenSigma(lat, lon, zEach);
+                const double zSeen = lowestSeenSigma(ground, up, zEach);
                 if (!(zSeen < span)) continue;  // less than 0.13 % of the layer in view
                 if (zSeen <= 0) ++common;
                 std::size_t nodes = 0;
@@ -540,8 +564,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     nodes = cut.x.size();
                 }
                 for (std::size_t k = 0; k < nodes; ++k) {
-                    const Vec3 p = ecefOf(lat, lon, nodeKm[k] * 1000.0);
-                    const Pointing own = pointingTo(path.own, p), partner = pointingTo(path.partner, p);
+                    const Vec3 p = ground + up * (nodeKm[k] * 1000.0);
+                    const LocalDirection own = localDirection(path.own, p), partner = localDirection(path.partner, p);
                     const Vec3 a = path.own.ecefM - p, b = path.partner.ecefM - p;
                     const double r1 = norm(a), r2 = norm(b);
                     const Vec3 eT = a * (1.0 / r1), eR = b * (1.0 / r2);
@@ -589,12 +613,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     for (int m = 0; m < massCount; ++m)
                         lp.base[m] = scale * std::exp(exponent[static_cast<std::size_t>(m)] * logG0);
                     const double tau = decayTimeS(radio, nodeKm[k], cosPhi);
-                    const double moments[kMoments] = {std::cos(own.azimuthDeg * kDegToRad),
-                                                      std::sin(own.azimuthDeg * kDegToRad),
-                                                      own.elevationDeg,
-                                                      std::cos(partner.azimuthDeg * kDegToRad),
-                                                      std::sin(partner.azimuthDeg * kDegToRad),
-                                                      partner.elevationDeg,
+                    const double moments[kMoments] = {own.cosAzimuth,     own.sinAzimuth,     own.elevationDeg,
+                                                      partner.cosAzimuth, partner.sinAzimuth, partner.elevationDeg,
                                                       tau};
                     std::copy(std::begin(moments), std::end(moments), lp.moments);
                     lp.side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
