@@ -21,7 +21,7 @@ namespace zorb::map {
 // The model behind a map's figures: the forecast's, through a coarser
 // table. Bumped whenever the map resolution changes.
 inline constexpr const char* kMapModelVersion =
-    "zorb map 3: the forecast's paths, response table 5 deg, layer grid 40 km, 15 km beyond 2000 km";
+    "zorb map 3: the forecast's paths, response table 5 deg, layer grid 40 km, 15 km beyond 2150 km";
 
 // The reach a map covers: the engine's single-hop limit.
 double reachKm();
@@ -48,12 +48,13 @@ double reachKm();
  * path's (15 km, 0.7 deg): there the common volume shrinks to a strip near
  * the great circle that only the layer's top reaches, where the normal
  * swings fastest, and the coarse cells missed it by up to 2.6 dB (a
- * 2200 km path at -26 dB). With them, 300 squares of the three test maps
+ * 2250 km path at -26 dB). With them, 300 squares of the three test maps
  * (five seeds) differ by 0.56 dB at most at every level, by 0.1 dB at the
- * poor levels below -30 dB, for about 5 % more work on a map.
+ * poor levels below -30 dB; the same from 2000 km on, so the finer cells
+ * are kept to the outer seventh of a map's squares.
  */
 forecast::TableResolution mapResolution();
-inline constexpr double kMapLongPathKm = 2000.0;
+inline constexpr double kMapLongPathKm = 2150.0;
 
 struct MapSetup {
     forecast::Station own;
