@@ -189,8 +189,7 @@ TEST_P(EdgeReference, EdgesAndLevelsAgreeWithTheEnumeration) {
 // Rising, setting and skimming radiants, one passing the midpoint's
 // zenith; 50, 144 and 432 MHz; 300 to 2200 km; both hemispheres.
 const EdgeCase kCases[] = {
-    // Up to 2.0 dB 6 minutes inside the rising edge.
-    {"LEO_1000km_144_north", 55.799, 25.415, 62.683, 13.738, 2026, 11, 17, 144, 100, "LEO", true},
+    {"LEO_1000km_144_north", 55.799, 25.415, 62.683, 13.738, 2026, 11, 17, 144, 100, "LEO"},
     {"QUA_930km_50_skimming", 34.057, -4.317, 37.708, 5.102, 2026, 1, 3, 50, 100, "QUA"},
     {"GEM_300km_432_north", 48.0, 11.0, 50.5, 12.3, 2026, 12, 14, 432, 0, "GEM"},
     // At its setting edge (09:44) the table cuts to nothing while the
