@@ -226,6 +226,13 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
             throw std::logic_error("the sporadic anchor is not in the shower table");
         return anchor->zhr / radioWeight(*sporadic);
     }();
+    // The sporadic strengths do not change with the date: worked out once.
+    static const std::array<double, kSporadic.size()> sporadicStrength = [] {
+        std::array<double, kSporadic.size()> out{};
+        for (std::size_t i = 0; i < kSporadic.size(); ++i) out[i] = zhrPerWeight * radioWeight(kSporadic[i]);
+        return out;
+    }();
+    out.reserve(kSporadic.size() + 16);
     for (const SporadicSource& s : kSporadic) {
         if (!wanted(s.code, selection, selection.sporadic)) continue;
         Source src;
@@ -233,7 +240,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         src.name = s.name;
         src.sporadic = true;
         src.massIndex = as::kSporadicMassIndex;
-        src.strength = zhrPerWeight * radioWeight(s);
+        src.strength = sporadicStrength[static_cast<std::size_t>(&s - kSporadic.data())];
         src.strengthLow = src.strengthHigh = src.strength;
         src.samples = sporadicSamples(s, sunDeg);
         out.push_back(std::move(src));
