@@ -74,6 +74,15 @@ inline constexpr double kTableGridStepKm = 15.0;
 inline constexpr double kTableCircleStepDeg = 2.0;
 inline constexpr int kTableHeightNodes = 3;
 inline constexpr double kTableNormalStepDeg = 0.7;
+// Circle samples above this elevation in the path frame are split along
+// their arc, into at most this many parts, so that none skips an azimuth
+// column: there a column is only 2.5 cos(el) degrees wide, and whole
+// samples stepped over columns at the edge of the zenith hole (4.3 dB off
+// the enumeration on a 430 km path as the Perseid radiant passed it). The
+// same splitting from 70 degrees gives the same levels within 0.3 dB at a
+// quarter more of the table's cost; from 89 degrees it misses.
+inline constexpr double kTableZenithSplitElevationDeg = 85.0;
+inline constexpr int kTableMaxZenithParts = 32;
 
 // The response's edges (the radiant on the horizon of the last reflection
 // point, the zenith hole, the limits of what both stations see) are held

@@ -706,6 +706,18 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // sample more either side) is worked on, its directions and powers in
     // a loop of their own, then its deposits. The cosines run twice
     // round so that an arc is one run.
+    // Circle samples above this elevation are split (below); the turns of
+    // their parts from the sample, for each count of parts in turn.
+    const double zenithSplitSin = std::sin(assumption::kTableZenithSplitElevationDeg * kDegToRad);
+    constexpr int kMaxZenithParts = assumption::kTableMaxZenithParts;
+    const double circleStepDeg = 360.0 / circleCount;
+    std::vector<double> zenithTurns;
+    for (int parts = 1; parts <= kMaxZenithParts; ++parts)
+        for (int part = 0; part < parts; ++part) {
+            const double d = ((part + 0.5) / parts - 0.5) * circleStepRad;
+            zenithTurns.push_back(std::cos(d));
+            zenithTurns.push_back(std::sin(d));
+        }
     std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount)), runSin(runCos.size());
     for (std::size_t k = 0; k < runCos.size(); ++k) {
         runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
@@ -781,29 +793,26 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 elArc[c] = sz;
                 horizontalArc[c] = dx * dx + dy * dy;
             }
-            double moments[kPaddedMoments] = {};
-            std::copy(std::begin(lp.moments), std::end(lp.moments), moments);
+            // Each path keeps its own copy of the moments, whose address
+            // no other code sees: so the compiler holds them in registers.
+            const auto copyMoments = [&](double* to) __attribute__((always_inline)) {
+                std::fill(to, to + kPaddedMoments, 0.0);
+                std::copy(std::begin(lp.moments), std::end(lp.moments), to);
+            };
+            double moments[kPaddedMoments];
+            copyMoments(moments);
             const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
-            for (int c = 0; c < count; ++c) {
-                if (keep[c] == 0) continue;
-                const double stepPower = power[c];
-                double p = stepPower;
-                if (lastSteps > 0)
-                    for (int k = 1; k < lastSteps; ++k) p *= stepPower;
-                else {
-                    const double sinBeta = cosArc[c] * pl1 + sinArc[c] * pl2;
-                    p = lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
-                }
+            const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
+                                     double az, double el) __attribute__((always_inline)) {
+                double p = lastStepPower * share;
                 double mass[kMassCount];
                 for (int m = kMassCount - 1; m >= 0; --m) {
                     mass[m] = lp.base[m] * p;
                     p *= stepPower;
                 }
                 const double wm = mass[momentIndex];
-
-                const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
-                const std::optional<Cell> cell = t.cellOf(azArc[c], el, lp.side, true);
-                if (!cell) continue;
+                const std::optional<Cell> cell = t.cellOf(az, el, lp.side, true);
+                if (!cell) return;
                 const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
                 const std::size_t col0 = static_cast<std::size_t>(cell->i0) * kStride;
                 const std::size_t col1 = static_cast<std::size_t>(cell->i1) * kStride;
@@ -815,6 +824,48 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     for (int m = 0; m < kMassCount; ++m) dst[m] += cw * mass[m];
                     for (int j = 0; j < kPaddedMoments; ++j) dst[kMassCount + j] += cwm * moments[j];
                 }
+            };
+            const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
+                if (lastSteps > 0) {
+                    double p = stepPower;
+                    for (int k = 1; k < lastSteps; ++k) p *= stepPower;
+                    return p;
+                }
+                const double sinBeta = cs * pl1 + sn * pl2;
+                return lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+            };
+            // Towards the frame's zenith the azimuth columns close in (a
+            // column is one azimuth step times cos(el) wide), so one sample
+            // would step over several: it is split along its arc into parts
+            // at most two columns apart, each of which reaches the columns
+            // either side of it. Rare, so kept out of the common path.
+            const auto splitDeposit = [&](double cs, double sn, double horizontal) __attribute__((noinline)) {
+                double own[kPaddedMoments];
+                copyMoments(own);
+                const double columnDeg = azimuthStep * std::sqrt(horizontal);
+                const int parts =
+                    std::clamp(static_cast<int>(std::ceil(circleStepDeg / (2.0 * columnDeg))), 1, kMaxZenithParts);
+                const double* turn = zenithTurns.data() + static_cast<std::size_t>(parts * (parts - 1) / 2) * 2;
+                for (int part = 0; part < parts; ++part) {
+                    const double cd = turn[2 * part], sd = turn[2 * part + 1];
+                    const double pc = cs * cd - sn * sd, ps = sn * cd + cs * sd;
+                    if (!(pc * up1 + ps * up2 > 0)) continue;  // that part below P's horizon
+                    const double sinBeta = pc * pl1 + ps * pl2;
+                    const double stepPower = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+                    const double dx = pc * f1.x + ps * f2.x, dy = pc * f1.y + ps * f2.y, sz = pc * f1.z + ps * f2.z;
+                    const double az = fastAtan2(-dy, dx) * kRadToDeg;
+                    const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
+                    deposit(own, stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
+                }
+            };
+            for (int c = 0; c < count; ++c) {
+                if (keep[c] == 0) continue;
+                if (elArc[c] >= zenithSplitSin) [[unlikely]] {
+                    splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
+                    continue;
+                }
+                const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
+                deposit(moments, power[c], lastPowerAt(power[c], cosArc[c], sinArc[c]), 1.0, azArc[c], el);
             }
         }
         // One thread at a time adds to the total, outside the lock, so that
