@@ -141,10 +141,17 @@ inline constexpr double kCornerResolutionFactor = 2.0;
 // to 3.6 and the sporadic 2.1.
 inline constexpr double kTableMassIndices[] = {1.5, 1.8, 2.1, 2.4};
 
-// Headings, elevations and ping lengths are means weighted at this one
-// mass index (the sporadic value): between s = 1.8 and 2.4 they move by a
-// fraction of a degree, far less than an antenna's beam.
+// Headings, elevations and ping lengths are means weighted at this mass
+// index (the sporadic value), and the headings and elevations also at the
+// lower one; a shower's own s takes its pointing linearly between the two,
+// at most half their interval beyond either. Far from the edges the means
+// move by a fraction of a degree between s = 1.8 and 2.4, but where a
+// radiant sets or nears the zenith the weak far reflections that a low s
+// weights up swing them: on a 300 km path at 50 MHz the heading of the
+// setting Leonids (s 1.99) is 139 deg by the enumeration, 134 at s = 2.1
+// and 151 at s = 1.8, so one mass index put it 5 to 7 deg off.
 inline constexpr double kMomentMassIndex = 2.1;
+inline constexpr double kLowMomentMassIndex = 1.8;
 
 // The level is "none" below this echo rate, echoes per hour (a level of
 // -60 dB), or below this fraction of the path's best placement of the

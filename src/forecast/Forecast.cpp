@@ -158,7 +158,7 @@ PathForecast::PathForecast(const ForecastSetup& setup) {
         corner.path = makePath(a, b);
         if (corner.path.distanceKm <= assumption::kSingleHopLimitKm)
             corner.table = ResponseTable::build(corner.path, layer_, radio_, cornerResolution(setup.resolution),
-                                                setup.threads);
+                                                setup.threads, TableContent::kLevelsOnly);
         corners_.push_back(std::move(corner));
     }
 }

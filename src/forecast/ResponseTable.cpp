@@ -299,16 +299,21 @@ struct ResponseTable::LayerPoint {
 };
 
 ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const Radio& radio,
-                                   const TableResolution& res, int threads) {
+                                   const TableResolution& res, int threads, TableContent content) {
     checkResolution(res);
     ResponseTable t;
     t.massIndices_.assign(std::begin(assumption::kTableMassIndices), std::end(assumption::kTableMassIndices));
     t.massCount_ = static_cast<int>(t.massIndices_.size());
-    t.momentIndex_ = 0;
-    for (int m = 0; m < t.massCount_; ++m)
-        if (std::abs(t.massIndices_[static_cast<std::size_t>(m)] - assumption::kMomentMassIndex) < 1e-9)
-            t.momentIndex_ = m;
-    t.valuesPerSide_ = t.massCount_ + kMoments;
+    t.momentIndex_ = t.lowMomentIndex_ = -1;
+    for (int m = 0; m < t.massCount_; ++m) {
+        const double s = t.massIndices_[static_cast<std::size_t>(m)];
+        if (std::abs(s - assumption::kMomentMassIndex) < 1e-9) t.momentIndex_ = m;
+        if (std::abs(s - assumption::kLowMomentMassIndex) < 1e-9) t.lowMomentIndex_ = m;
+    }
+    if (t.momentIndex_ < 0 || t.lowMomentIndex_ < 0 || t.lowMomentIndex_ >= t.momentIndex_)
+        throw std::logic_error("the moment mass indices must be table mass indices, the low one below");
+    t.pointing_ = content == TableContent::kLevelsAndPointing;
+    t.valuesPerSide_ = t.pointing_ ? kValues : kMassCount;
     static_assert(kMassCount >= 2, "the table interpolates between mass indices");
     t.lowestElevationDeg_ = assumption::kTableLowestElevationDeg;
     t.azimuthNodes_ = static_cast<int>(std::lround(360.0 / res.azimuthStepDeg));
@@ -353,12 +358,19 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         static_cast<std::size_t>(t.azimuthNodes_) * static_cast<std::size_t>(t.elevationNodes_) * 2 *
         static_cast<std::size_t>(t.valuesPerSide_);
     // The chunks' sums per node and side: the mass indices' weights, then
-    // the moments padded to whole pairs of doubles, so that every node
-    // starts on 16 bytes and its adds need no peeling.
+    // the moments padded to whole pairs of doubles, then the low ones, so
+    // that every node and group starts on 16 bytes and its adds need no
+    // peeling.
     constexpr int kPaddedMoments = kMoments + 1;
-    constexpr int kStride = kMassCount + kPaddedMoments;
-    static_assert(kStride % 2 == 0 && kStride >= kValues, "whole pairs, room for every value");
-    const std::size_t accumulatorValues = nodeValues / static_cast<std::size_t>(t.valuesPerSide_) * kStride;
+    constexpr int kLowOffset = kMassCount + kPaddedMoments;
+    constexpr int kStride = kLowOffset + kLowMoments;
+    static_assert(kMassCount % 2 == 0 && kLowOffset % 2 == 0 && kStride % 2 == 0 && kStride == kValues + 1,
+                  "whole pairs, room for every value");
+    // A table of levels alone sums the weights alone.
+    const bool pointing = t.pointing_;
+    const int stride = pointing ? kStride : kMassCount;
+    const std::size_t accumulatorValues =
+        nodeValues / static_cast<std::size_t>(t.valuesPerSide_) * static_cast<std::size_t>(stride);
     if (static_cast<double>(accumulatorValues) * kChunks * sizeof(double) > assumption::kTableMaxBuildBytes)
         throw std::invalid_argument("table resolution too fine: the table would need more than " +
                                     std::to_string(static_cast<long long>(assumption::kTableMaxBuildBytes / (1 << 20))) +
@@ -432,7 +444,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const int azimuthNodes = t.azimuthNodes_, elevationNodes = t.elevationNodes_;
     const double azimuthStep = t.azimuthStepDeg_;
     const double lowest = t.lowestElevationDeg_;
-    const int massCount = t.massCount_, momentIndex = t.momentIndex_;
+    const int massCount = t.massCount_, momentIndex = t.momentIndex_, lowMomentIndex = t.lowMomentIndex_;
     const std::size_t maxNodes = std::max(heights.x.size(), cut.x.size());
     const double tanMinOwn = std::tan(path.own.minElevationDeg * kDegToRad);
     const double tanMinPartner = std::tan(path.partner.minElevationDeg * kDegToRad);
@@ -726,7 +738,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // Side by side, not interleaved: a chunk deposits its points of side A,
     // then those of B, each on half the sums, which then stay in a core's
     // cache.
-    const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * kStride;
+    const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * static_cast<std::size_t>(stride);
     const std::size_t sideValues = accumulatorValues / 2;
     const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
     // Each chunk sums on its own, then joins the total in chunk order as
@@ -810,19 +822,21 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     mass[m] = lp.base[m] * p;
                     p *= stepPower;
                 }
-                const double wm = mass[momentIndex];
+                const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
                 const std::optional<Cell> cell = t.cellOf(az, el, lp.side, true);
                 if (!cell) return;
                 const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
-                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * kStride;
-                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * kStride;
+                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
+                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
                 const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
                                                row0 + rowStride + col1};
                 for (int k = 0; k < 4; ++k) {
                     double* dst = static_cast<double*>(__builtin_assume_aligned(acc.data() + corner[k], 16));
-                    const double cw = cell->cw[k], cwm = cw * wm;
+                    const double cw = cell->cw[k], cwm = cw * wm, cwl = cw * wl;
                     for (int m = 0; m < kMassCount; ++m) dst[m] += cw * mass[m];
+                    if (!pointing) continue;
                     for (int j = 0; j < kPaddedMoments; ++j) dst[kMassCount + j] += cwm * moments[j];
+                    for (int j = 0; j < kLowMoments; ++j) dst[kLowOffset + j] += cwl * moments[j];
                 }
             };
             const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
@@ -901,7 +915,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     for (std::ptrdiff_t n = 0; n < nodes; ++n) {
         const std::size_t node = static_cast<std::size_t>(n);
         for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-            const double sum = total[(node % 2) * sideValues + node / 2 * kStride + j];
+            // The padding between the two groups of moments stays behind.
+            const std::size_t from = j < static_cast<std::size_t>(kHighValues) ? j : j + 1;
+            const double sum = total[(node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride) + from];
             if (sum != 0) any = true;
             t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
                 static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
@@ -922,9 +938,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         if (!(low <= high)) continue;
         for (int j = 0; j < elevationNodes; ++j) {
             const Angles a{az, low + (high - low) * t.nodeFraction_[static_cast<std::size_t>(j)]};
-            double v[2][kValues];
+            double v[2][kMassCount];
             int read = 0;
-            for (int s = 0; s < 2; ++s) read += t.sideValues(a, s, v[s]);
+            for (int s = 0; s < 2; ++s) read += t.sideValues(a, s, v[s], kMassCount);
             if (!read) continue;
             for (int m = 0; m < kMassCount; ++m) best[m] = std::max(best[m], v[0][m] + v[1][m]);
         }
@@ -1074,10 +1090,10 @@ ResponseTable::MassBracket ResponseTable::massBracket(double massIndex) const {
     return b;
 }
 
-bool ResponseTable::sideValues(const Angles& a, int side, double* v) const {
+bool ResponseTable::sideValues(const Angles& a, int side, double* v, int count) const {
     const std::optional<Cell> c = cellOf(a.az, a.el, side, false);
     if (!c) {
-        std::fill(v, v + kValues, 0.0);
+        std::fill(v, v + count, 0.0);
         return false;
     }
     const float *c0 = node(c->i0, c->j0, side), *c1 = node(c->i1, c->j0, side);
@@ -1085,7 +1101,7 @@ bool ResponseTable::sideValues(const Angles& a, int side, double* v) const {
     const double w0 = c->cw[0], w1 = c->cw[1], w2 = c->cw[2], w3 = c->cw[3];
     // The corners in turn, as a sum from zero would add them.
 #pragma omp simd
-    for (int j = 0; j < kValues; ++j) v[j] = ((w0 * c0[j] + w1 * c1[j]) + w2 * c2[j]) + w3 * c3[j];
+    for (int j = 0; j < count; ++j) v[j] = ((w0 * c0[j] + w1 * c1[j]) + w2 * c2[j]) + w3 * c3[j];
     return true;
 }
 
@@ -1103,17 +1119,29 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
     const std::optional<Angles> a = anglesOf(d);
     if (!a) return r;
     const MassBracket mb = massBracket(massIndex);
+    // The pointing between the two moment mass indices: u = 1 at the
+    // moment one (the sporadic s), where the low moments are not read.
+    const double sLow = massIndices_[static_cast<std::size_t>(lowMomentIndex_)];
+    const double sHigh = massIndices_[static_cast<std::size_t>(momentIndex_)];
+    const double u = std::clamp((massIndex - sLow) / (sHigh - sLow), -0.5, 1.5);
+    const int count = !pointing_ ? kMassCount : u == 1 ? kHighValues : kValues;
     for (int side = 0; side < 2; ++side) {
         double v[kValues];
-        if (!sideValues(*a, side, v)) continue;
+        if (!sideValues(*a, side, v, count)) continue;
         const double w = weightBetween(v[mb.m0], v[mb.m0 + 1], mb.ts);
         const double wm = v[momentIndex_];
         if (!(wm > 0 && w > 0)) continue;
         SideSums& out = r[static_cast<std::size_t>(side)];
         out.weightM2 = w;
+        if (!pointing_) continue;
         const double* m = v + massCount_;
         const double inverse = 1.0 / wm;  // one division, not seven
         for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] * inverse;
+        const double wl = v[lowMomentIndex_];
+        if (count == kHighValues || !(wl > 0)) continue;
+        const double* low = v + kHighValues;
+        const double inverseLow = 1.0 / wl;
+        for (int j = 0; j < kLowMoments; ++j) out.means[j] += (1.0 - u) * (low[j] * inverseLow - out.means[j]);
     }
     return r;
 }

@@ -64,8 +64,8 @@ struct Response {
  * Returned: per radiant direction (azimuth from the path's axis, clockwise
  *           seen from above, 0..360; elevation above the midpoint's
  *           horizon, -15..90) and per side, the summed weight at each of
- *           the table's mass indices and the moments of the pointing and
- *           ping length.
+ *           the table's mass indices and the moments of the pointing (at
+ *           two of them) and ping length.
  * Notes:
  *  1. Built with the loop turned around: each point P of the layer (a grid
  *     over the region both stations see above their minimum elevation, a
@@ -90,10 +90,15 @@ struct Response {
  *     inside: no value is carried across an edge.
  * References: physics notes 1.1, 1.3, 1.4 and 5.
  */
+// What a table holds: the weights and the pointing, or the weights alone
+// (for tables that only bound a level: their means read 0).
+enum class TableContent { kLevelsAndPointing, kLevelsOnly };
+
 class ResponseTable {
 public:
     static ResponseTable build(const Path& path, const Layer& layer, const Radio& radio,
-                               const TableResolution& resolution = defaultResolution(), int threads = 0);
+                               const TableResolution& resolution = defaultResolution(), int threads = 0,
+                               TableContent content = TableContent::kLevelsAndPointing);
 
     // The response to a radiant direction (unit vector in the path frame)
     // for trails of mass index s.
@@ -117,17 +122,21 @@ public:
 private:
     // Per node and side: the weight at each mass index, then the moments
     // (w cos az, w sin az, w el) from each station and w tau, w at the
+    // moment mass index, then the pointing's six again with w at the low
     // moment mass index.
     static constexpr int kMoments = 7;
+    static constexpr int kLowMoments = 6;
     // The table's mass indices are fixed at compile time, so that the
     // inner loops run over a known number of values.
     static constexpr int kMassCount = static_cast<int>(std::size(assumption::kTableMassIndices));
-    static constexpr int kValues = kMassCount + kMoments;
+    static constexpr int kHighValues = kMassCount + kMoments;  // all a look-up at the moment mass index needs
+    static constexpr int kValues = kHighValues + kLowMoments;
     int massCount_ = 0;
     int valuesPerSide_ = 0;
     int azimuthNodes_ = 0, elevationNodes_ = 0;
     double azimuthStepDeg_ = 0, lowestElevationDeg_ = 0;
-    int momentIndex_ = 0;
+    int momentIndex_ = 0, lowMomentIndex_ = 0;
+    bool pointing_ = true;
     bool empty_ = true;
     std::size_t commonPoints_ = 0;
     std::vector<double> massIndices_;
@@ -172,9 +181,9 @@ private:
     std::optional<Angles> anglesOf(const Vec3& directionFrame) const;
     std::optional<Cell> cellOf(double azimuthDeg, double elevationDeg, int side, bool clampInside) const;
     MassBracket massBracket(double massIndex) const;
-    // The interpolated values of one side (zero outside its edges); false
-    // where the direction lies outside them.
-    bool sideValues(const Angles& angles, int side, double* values) const;
+    // The first count interpolated values of one side (zero outside its
+    // edges); false where the direction lies outside them.
+    bool sideValues(const Angles& angles, int side, double* values, int count = kValues) const;
     // Each node's solid angle between its side's edges, in the order of
     // data_, on that many threads.
     std::vector<double> nodeSolidAngles(int threads) const;
