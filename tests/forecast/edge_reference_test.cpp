@@ -24,9 +24,9 @@ struct EdgeCase {
     double mhz;
     double layerKm;  // 0: the band's own layer
     const char* shower;
-    // Open: inside these edges the level or heading is off by more than
-    // the tolerance (figures printed); only the edge minutes are checked.
-    bool insideOpen = false;
+    // Open: inside these edges the heading is off by more than the
+    // tolerance (figures printed); the levels are checked.
+    bool headingOpen = false;
     // Open: an edge of the enumeration lies further off than the tolerance
     // (figures printed).
     bool edgeOpen = false;
@@ -175,13 +175,13 @@ TEST_P(EdgeReference, EdgesAndLevelsAgreeWithTheEnumeration) {
             // The heading of the side the forecast names, on that side.
             const double heading = wrappedDifferenceDeg(a.headingDeg[a.hotSide], b.headingDeg[a.hotSide]);
             worstDeg = std::max(worstDeg, heading);
-            if (c.insideOpen) continue;
             EXPECT_NEAR(*a.levelDb, *b.levelDb, kLevelToleranceDb) << c.name << " minute " << at;
+            if (c.headingOpen) continue;
             EXPECT_LE(heading, kHeadingToleranceDeg) << c.name << " minute " << at;
         }
         std::printf("%-28s %s table %02d:%02d enumeration %02d:%02d  inside: %.2f dB, %.1f deg%s\n", c.name,
                     setting ? "last " : "first", last / 60, last % 60, *found / 60, *found % 60, worstDb, worstDeg,
-                    c.insideOpen ? " (open)" : "");
+                    c.headingOpen ? " (heading open)" : "");
     }
     EXPECT_GE(edges, 1) << c.name;
 }
@@ -198,12 +198,12 @@ const EdgeCase kCases[] = {
     {"GEM_2170km_144_north", 36.0, 15.0, 55.5, 15.0, 2026, 12, 14, 144, 0, "GEM", false, true},
     {"ETA_710km_144_south", -33.9, 151.2, -37.8, 145.0, 2026, 5, 6, 144, 0, "ETA"},
     {"GEM_1300km_50_south", -25.0, 28.0, -33.9, 18.4, 2026, 12, 14, 50, 0, "GEM"},
-    // Around the zenith hole up to 4.3 dB and 7 degrees.
+    // Three minutes before the zenith hole, where the heading swings 4 deg
+    // a minute, 7 degrees off.
     {"PER_430km_144_zenith", 56.5, 10.0, 58.5, 16.0, 2026, 8, 12, 144, 0, "PER", true},
     {"QUA_300km_432_skimming", 36.0, -5.0, 37.0, -2.0, 2026, 1, 3, 432, 0, "QUA"},
     {"SDA_2100km_50_south", -31.9, 115.9, -34.9, 138.6, 2026, 7, 30, 50, 0, "SDA"},
-    // Headings up to 7 degrees off inside the setting edge.
-    {"LEO_300km_50_north", 52.0, 0.0, 53.0, 4.0, 2026, 11, 17, 50, 0, "LEO", true},
+    {"LEO_300km_50_north", 52.0, 0.0, 53.0, 4.0, 2026, 11, 17, 50, 0, "LEO"},
 };
 INSTANTIATE_TEST_SUITE_P(Edges, EdgeReference, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });

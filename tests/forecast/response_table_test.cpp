@@ -180,5 +180,34 @@ TEST(ResponseTable, SameForAnyThreadCount) {
     EXPECT_LE(one.bytes(), 4u << 20);
 }
 
+// A table of levels alone sums the same weights in the same order: the
+// same levels bit for bit, no pointing, and under half the memory.
+TEST(ResponseTable, LevelsAloneAreTheFullTablesLevels) {
+    const Path path = makePath(stationFromLocator("JO53IM"), stationFromLatLon(41.4, 2.2));
+    const Layer layer = layerForFrequency(50);
+    const Radio radio = radioForFrequency(50);
+    const ResponseTable full = ResponseTable::build(path, layer, radio, defaultResolution(), 3);
+    const ResponseTable levels =
+        ResponseTable::build(path, layer, radio, defaultResolution(), 3, TableContent::kLevelsOnly);
+    int compared = 0;
+    for (double az = 0; az < 360; az += 11.3) {
+        for (double el = -14; el < 90; el += 4.1) {
+            const Vec3 f = fromAzimuthElevation(az, el);
+            for (const double s : {1.7, 2.1, 2.3}) {
+                const Response a = full.at(f, s), b = levels.at(f, s);
+                for (int side = 0; side < 2; ++side) {
+                    EXPECT_EQ(a.side[side].weightM2, b.side[side].weightM2);
+                    EXPECT_EQ(b.side[side].fromOwn.elevationDeg, 0.0);
+                    EXPECT_EQ(b.side[side].pingLengthS, 0.0);
+                }
+                compared += a.totalM2() > 0;
+            }
+        }
+    }
+    EXPECT_GT(compared, 300);
+    EXPECT_EQ(full.bestTotalM2(2.0), levels.bestTotalM2(2.0));
+    EXPECT_LT(2 * levels.bytes(), full.bytes());
+}
+
 }  // namespace
 }  // namespace zorb::forecast
