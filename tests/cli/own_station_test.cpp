@@ -259,7 +259,7 @@ TEST(Calibrate, RecoversAKnownReceivingSide) {
     EXPECT_EQ(band.err, "zorb: the calibration file '" + cal +
                             "' is for 143.050 MHz, not 144.000 MHz; give --band 143.050 or calibrate for that band\n");
     std::string old = readFile(cal).value_or("");
-    old.replace(old.find("model 6"), 7, "model 5");
+    old.replace(old.find("model 7"), 7, "model 6");
     const std::string oldCal = (folder.path() / "old.cal").string();
     ASSERT_TRUE(writeFile(oldCal, old));
     const CliRun model = runCli({"forecast", "--own", kMunich, "--partner", kGraves, "--band", "143.05", "--calibration", oldCal});
