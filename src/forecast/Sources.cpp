@@ -11,6 +11,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "forecast/Assumptions.hpp"
 #include "forecast/Constants.hpp"
@@ -110,8 +112,9 @@ const Mat3& eclipticToEquatorial() {
 }
 
 // Samples of one sporadic source at the Sun's longitude, J2000 equatorial.
-std::vector<RadiantSample> sporadicSamples(const SporadicSource& s, double sunLonDeg) {
+void sporadicSamples(const SporadicSource& s, double sunLonDeg, RadiantSamples& out) {
     static const std::array<PatternPoint, 17> pattern = gaussianPattern();
+    static_assert(std::tuple_size_v<decltype(pattern)> <= RadiantSamples::kCapacity);
     // The pattern's offsets from the centre depend on the source alone:
     // cos r, sin r cos b, sin r sin b, worked out once.
     struct Offset {
@@ -128,19 +131,17 @@ std::vector<RadiantSample> sporadicSamples(const SporadicSource& s, double sunLo
         return o;
     }();
     const std::array<Offset, 17>& offset = offsets[static_cast<std::size_t>(&s - kSporadic.data())];
+    const Mat3& toEquatorial = eclipticToEquatorial();
     const double lonDeg = sunLonDeg + s.sunCentredLongitudeDeg;
     const Vec3 centre = eclipticVector(lonDeg, s.eclipticLatitudeDeg);
     // Local east (increasing longitude) and north at the centre.
     const double l = lonDeg * ERFA_DD2R;
     const Vec3 east{-std::sin(l), std::cos(l), 0.0};
     const Vec3 north = cross(centre, east);
-    std::vector<RadiantSample> out;
-    out.reserve(pattern.size());
     for (std::size_t k = 0; k < pattern.size(); ++k) {
         const Vec3 d = centre * offset[k].centre + east * offset[k].east + north * offset[k].north;
-        out.push_back({eclipticToEquatorial() * unit(d), pattern[k].share});
+        out.push_back({toEquatorial * unit(d), pattern[k].share});
     }
-    return out;
 }
 
 using constant::wrap180Deg;
@@ -159,27 +160,56 @@ Window windowOf(const ShowerEntry& e) {
     return {start, wrap360Deg(end - start)};
 }
 
-const std::vector<Window>& windows() {
-    static const std::vector<Window> w = [] {
-        std::vector<Window> out;
-        for (const ShowerEntry& e : showerTable()) out.push_back(windowOf(e));
-        return out;
-    }();
-    return w;
-}
-
 // ZHR at dLambda = lambda - lambda_max (deg): B+ before the maximum, B- after.
 double profile(double peakZhr, double bPlus, double bMinus, double dLambdaDeg) {
+    // 10^(-0) is exactly 1: the peak itself needs no power.
+    if (dLambdaDeg == 0) return peakZhr;
     const double b = dLambdaDeg < 0 ? bPlus : bMinus;
     return peakZhr * std::pow(10.0, -b * std::fabs(dLambdaDeg));
 }
 
-bool wanted(const std::string& code, const SourceSelection& sel, bool byDefault) {
+double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : v; }
+
+// What a step needs of a table row that does not change with the date,
+// worked out once: its window, and the defaults in place of what the
+// table does not give.
+struct PreparedShower {
+    bool shower;  // false for ANT, which is the sporadic antihelion source
+    Window window;
+    double zhr, bPlus, bMinus;
+    double massIndex;  // s = 1 + 2.5 log10 r
+    double peakUncertaintyDeg;
+    double raDriftDegPerDay, decDriftDegPerDay;
+};
+
+const std::vector<PreparedShower>& preparedShowers() {
+    static const std::vector<PreparedShower> prepared = [] {
+        std::vector<PreparedShower> out;
+        for (const ShowerEntry& e : showerTable()) {
+            const double bDefault = e.radioOnly ? as::kDefaultBRadioOnly : as::kDefaultB;
+            const double r = orDefault(e.populationIndex, as::kDefaultPopulationIndex);
+            out.push_back({!std::isnan(e.lambdaMaxDeg), windowOf(e),
+                           orDefault(e.zhr, e.radioOnly ? as::kDefaultZhrRadioOnly : as::kDefaultZhrVariable),
+                           orDefault(e.bPlus, bDefault), orDefault(e.bMinus, bDefault), 1.0 + 2.5 * std::log10(r),
+                           e.radioOnly ? as::kPeakUncertaintyRadioOnlyDeg : as::kPeakUncertaintyDeg,
+                           orDefault(e.raDriftDegPerDay, as::kDefaultDriftDegPerDay),
+                           orDefault(e.decDriftDegPerDay, as::kDefaultDriftDegPerDay)});
+        }
+        return out;
+    }();
+    return prepared;
+}
+
+// Both longitudes lie in [0, 360), so one turn added folds the difference.
+bool inWindow(const Window& w, double sunDeg) {
+    const double intoWindow = sunDeg - w.startDeg;
+    return (intoWindow < 0 ? intoWindow + 360.0 : intoWindow) <= w.lengthDeg;
+}
+
+bool wanted(std::string_view code, const SourceSelection& sel, bool byDefault) {
     if (byDefault) return true;
     return std::find(sel.codes.begin(), sel.codes.end(), code) != sel.codes.end();
 }
-
-double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : v; }
 
 }  // namespace
 
@@ -212,7 +242,6 @@ double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : 
 static_assert(!as::kSporadicSeasonalVariation, "the sporadic sources below keep one total through the year");
 
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
-    std::vector<Source> out;
     const double sunDeg = solarLongitudeJ2000DegHourly(t);
 
     // Every sporadic strength in proportion to its radio weight, the
@@ -220,7 +249,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     static const double zhrPerWeight = [] {
         const ShowerEntry* anchor = findShower(as::kSporadicAnchorCode);
         const auto sporadic = std::find_if(kSporadic.begin(), kSporadic.end(), [](const SporadicSource& s) {
-            return std::string(s.code) == as::kSporadicAnchorCode;
+            return std::string_view(s.code) == as::kSporadicAnchorCode;
         });
         if (!anchor || !std::isfinite(anchor->zhr) || sporadic == kSporadic.end())
             throw std::logic_error("the sporadic anchor is not in the shower table");
@@ -232,68 +261,67 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         for (std::size_t i = 0; i < kSporadic.size(); ++i) out[i] = zhrPerWeight * radioWeight(kSporadic[i]);
         return out;
     }();
-    out.reserve(kSporadic.size() + 16);
+
+    const std::vector<ShowerEntry>& table = showerTable();
+    const std::vector<PreparedShower>& prepared = preparedShowers();
+    // Which showers can count, before anything is built for them: the
+    // window first, as most of the table is out of season.
+    const auto candidate = [&](std::size_t i) {
+        const PreparedShower& p = prepared[i];
+        return p.shower && (selection.holdAtPeak || inWindow(p.window, sunDeg)) &&
+               wanted(table[i].code, selection, selection.allShowers);
+    };
+    std::size_t room = kSporadic.size();
+    for (std::size_t i = 0; i < table.size(); ++i) room += candidate(i);
+    std::vector<Source> out;
+    out.reserve(room);
+
     for (const SporadicSource& s : kSporadic) {
         if (!wanted(s.code, selection, selection.sporadic)) continue;
-        Source src;
+        Source& src = out.emplace_back();
         src.code = s.code;
         src.name = s.name;
         src.sporadic = true;
         src.massIndex = as::kSporadicMassIndex;
         src.strength = sporadicStrength[static_cast<std::size_t>(&s - kSporadic.data())];
         src.strengthLow = src.strengthHigh = src.strength;
-        src.samples = sporadicSamples(s, sunDeg);
-        out.push_back(std::move(src));
+        sporadicSamples(s, sunDeg, src.samples);
     }
 
-    const std::vector<ShowerEntry>& table = showerTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!candidate(i)) continue;
         const ShowerEntry& e = table[i];
-        if (std::isnan(e.lambdaMaxDeg)) continue;  // ANT: counted as sporadic
-        if (!wanted(e.code, selection, selection.allShowers)) continue;
-        // Outside its window first, before anything is built for it: both
-        // longitudes lie in [0, 360), so one turn added folds the difference.
-        if (!selection.holdAtPeak) {
-            const double intoWindow = sunDeg - windows()[i].startDeg;
-            if ((intoWindow < 0 ? intoWindow + 360.0 : intoWindow) > windows()[i].lengthDeg) continue;
-        }
+        const PreparedShower& p = prepared[i];
 
-        const double zhr = orDefault(e.zhr, e.radioOnly ? as::kDefaultZhrRadioOnly
-                                                        : as::kDefaultZhrVariable);
-        const double bDefault = e.radioOnly ? as::kDefaultBRadioOnly : as::kDefaultB;
-        const double bPlus = orDefault(e.bPlus, bDefault);
-        const double bMinus = orDefault(e.bMinus, bDefault);
-        const double r = orDefault(e.populationIndex, as::kDefaultPopulationIndex);
-
-        Source src;
-        src.code = e.code;
-        src.name = e.name;
-        src.massIndex = 1.0 + 2.5 * std::log10(r);
-
+        double strength, strengthLow, strengthHigh;
         double dLambda = 0;  // lambda - lambda_max, degrees
         if (selection.holdAtPeak) {
-            src.strength = src.strengthLow = src.strengthHigh = zhr;
+            strength = strengthLow = strengthHigh = p.zhr;
         } else {
             dLambda = wrap180Deg(sunDeg - e.lambdaMaxDeg);
-            const double u =
-                e.radioOnly ? as::kPeakUncertaintyRadioOnlyDeg : as::kPeakUncertaintyDeg;
-            src.strength = profile(zhr, bPlus, bMinus, dLambda);
+            const double u = p.peakUncertaintyDeg;
+            strength = profile(p.zhr, p.bPlus, p.bMinus, dLambda);
             // The profile is single-peaked, so over maxima within +-u the
             // rate is highest at the nearest point to the peak and lowest
             // at one of the ends.
             const double lo = dLambda - u, hi = dLambda + u;
             const double nearest = (lo <= 0 && hi >= 0) ? 0.0 : (std::fabs(lo) < std::fabs(hi) ? lo : hi);
-            src.strengthHigh = profile(zhr, bPlus, bMinus, nearest);
-            src.strengthLow = std::min(profile(zhr, bPlus, bMinus, lo), profile(zhr, bPlus, bMinus, hi));
+            strengthHigh = profile(p.zhr, p.bPlus, p.bMinus, nearest);
+            strengthLow = std::min(profile(p.zhr, p.bPlus, p.bMinus, lo), profile(p.zhr, p.bPlus, p.bMinus, hi));
         }
-        if (!(src.strength > 0)) continue;
+        if (!(strength > 0)) continue;
 
+        Source& src = out.emplace_back();
+        src.code = e.code;
+        src.name = e.name;
+        src.massIndex = p.massIndex;
+        src.strength = strength;
+        src.strengthLow = strengthLow;
+        src.strengthHigh = strengthHigh;
         const double days = dLambda / kSunRateDegPerDay;
-        const double ra = e.raDeg + orDefault(e.raDriftDegPerDay, as::kDefaultDriftDegPerDay) * days;
-        const double dec = std::clamp(
-            e.decDeg + orDefault(e.decDriftDegPerDay, as::kDefaultDriftDegPerDay) * days, -90.0, 90.0);
+        const double ra = e.raDeg + p.raDriftDegPerDay * days;
+        const double dec = std::clamp(e.decDeg + p.decDriftDegPerDay * days, -90.0, 90.0);
         src.samples.push_back({directionFromRaDec(wrap360Deg(ra), dec), 1.0});
-        out.push_back(std::move(src));
     }
     return out;
 }
