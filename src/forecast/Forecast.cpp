@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace zorb::forecast {
@@ -53,6 +54,25 @@ Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
     return m;
 }
 
+// A table's best weight at a mass index, kept for the next source: the
+// six sporadic sources share one s.
+class BestWeight {
+public:
+    explicit BestWeight(const ResponseTable& table) : table_(table) {}
+    double at(double massIndex) {
+        if (!(massIndex == massIndex_)) {
+            massIndex_ = massIndex;
+            weightM2_ = table_.bestTotalM2(massIndex);
+        }
+        return weightM2_;
+    }
+
+private:
+    const ResponseTable& table_;
+    double massIndex_ = std::numeric_limits<double>::quiet_NaN();
+    double weightM2_ = 0;
+};
+
 struct Totals {
     double rate = 0, low = 0, high = 0;
     double best = 0, bestLow = 0, bestHigh = 0;  // the same sources at this table's best direction
@@ -65,13 +85,14 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
                      const Mat3& rotation) {
     Totals t;
     const Mat3 toFrame = celestialToPathFrame(path, rotation);
+    BestWeight best(table);
     for (const Source& s : sources) {
         double sum = 0;
         for (const RadiantSample& k : s.samples) sum += k.share * table.totalAt(toFrame * k.directionJ2000, s.massIndex);
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
-        const double bestM2 = table.bestTotalM2(s.massIndex);
+        const double bestM2 = best.at(s.massIndex);
         t.best += s.strength * bestM2;
         t.bestLow += s.strengthLow * bestM2;
         t.bestHigh += s.strengthHigh * bestM2;
@@ -114,6 +135,8 @@ Pointing frameAngles(const Vec3& d) {
 }
 
 }  // namespace
+
+Pointing SourceContribution::radiantInPathFrame() const { return frameAngles(radiantFrame); }
 
 const char* poorReasonText(PoorReason reason) {
     switch (reason) {
@@ -184,6 +207,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
+    BestWeight bestWeight(table_);
     double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1, bestContribution = 0;
     int strongestPotential = -1;
     for (const Source& s : sources) {
@@ -202,7 +226,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
             sum += k.share * total;
             if (k.share > strongestSample) {
                 strongestSample = k.share;
-                c.radiantInPathFrame = frameAngles(d);
+                c.radiantFrame = d;
             }
             const double w = s.strength * k.share * scale;
             for (int i = 0; i < 2; ++i) {
@@ -222,7 +246,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.echoesPerHour = s.strength * sum * scale;
         low += s.strengthLow * sum * scale;
         high += s.strengthHigh * sum * scale;
-        const double bestM2 = table_.bestTotalM2(s.massIndex) * scale;
+        const double bestM2 = bestWeight.at(s.massIndex) * scale;
         const double potential = s.strength * bestM2;
         best += potential;
         bestLow += s.strengthLow * bestM2;
@@ -263,7 +287,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         step.reason = PoorReason::kNoActiveSource;
     } else if (!step.levelDb || *step.levelDb < assumption::kPoorBelowLevelDb) {
         step.poor = true;
-        step.reason = classify(step.sources[static_cast<std::size_t>(step.dominantSource)].radiantInPathFrame);
+        step.reason = classify(step.sources[static_cast<std::size_t>(step.dominantSource)].radiantInPathFrame());
     }
 
     // Uncertainty: the peak time through the strength bounds, the squares
