@@ -91,12 +91,6 @@ std::array<PatternPoint, 17> gaussianPattern() {
     return p;
 }
 
-// Unit vector of ecliptic longitude and latitude (J2000 ecliptic), degrees.
-Vec3 eclipticVector(double lonDeg, double latDeg) {
-    const double l = lonDeg * ERFA_DD2R, b = latDeg * ERFA_DD2R;
-    return {std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
-}
-
 // Mean ecliptic and equinox of J2000 to J2000 equatorial (ICRS): the
 // transpose of eraEcm06 at J2000.0 (IAU 2006 obliquity, frame bias).
 const Mat3& eclipticToEquatorial() {
@@ -111,12 +105,24 @@ const Mat3& eclipticToEquatorial() {
     return m;
 }
 
-// Samples of one sporadic source at the Sun's longitude, J2000 equatorial.
-void sporadicSamples(const SporadicSource& s, double sunLonDeg, RadiantSamples& out) {
+// Sine and cosine of an angle in degrees.
+struct SineCosine {
+    double sin, cos;
+};
+SineCosine sineCosine(double deg) {
+    const double a = deg * ERFA_DD2R;
+    return {std::sin(a), std::cos(a)};
+}
+
+// Samples of one sporadic source, J2000 equatorial, from the sine and
+// cosine of its ecliptic longitude at the instant.
+void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSamples& out) {
     static const std::array<PatternPoint, 17> pattern = gaussianPattern();
     static_assert(std::tuple_size_v<decltype(pattern)> <= RadiantSamples::kCapacity);
+    const std::size_t source = static_cast<std::size_t>(&s - kSporadic.data());
     // The pattern's offsets from the centre depend on the source alone:
-    // cos r, sin r cos b, sin r sin b, worked out once.
+    // cos r, sin r cos b, sin r sin b, worked out once; so does the
+    // centre's latitude.
     struct Offset {
         double centre, east, north;
     };
@@ -130,13 +136,18 @@ void sporadicSamples(const SporadicSource& s, double sunLonDeg, RadiantSamples& 
             }
         return o;
     }();
-    const std::array<Offset, 17>& offset = offsets[static_cast<std::size_t>(&s - kSporadic.data())];
+    static const auto latitudes = [] {
+        std::array<SineCosine, kSporadic.size()> b{};
+        for (std::size_t i = 0; i < kSporadic.size(); ++i) b[i] = sineCosine(kSporadic[i].eclipticLatitudeDeg);
+        return b;
+    }();
+    const std::array<Offset, 17>& offset = offsets[source];
     const Mat3& toEquatorial = eclipticToEquatorial();
-    const double lonDeg = sunLonDeg + s.sunCentredLongitudeDeg;
-    const Vec3 centre = eclipticVector(lonDeg, s.eclipticLatitudeDeg);
-    // Local east (increasing longitude) and north at the centre.
-    const double l = lonDeg * ERFA_DD2R;
-    const Vec3 east{-std::sin(l), std::cos(l), 0.0};
+    // The centre (J2000 ecliptic) and its local east (increasing
+    // longitude) and north.
+    const SineCosine& b = latitudes[source];
+    const Vec3 centre{b.cos * longitude.cos, b.cos * longitude.sin, b.sin};
+    const Vec3 east{-longitude.sin, longitude.cos, 0.0};
     const Vec3 north = cross(centre, east);
     for (std::size_t k = 0; k < pattern.size(); ++k) {
         const Vec3 d = centre * offset[k].centre + east * offset[k].east + north * offset[k].north;
@@ -268,16 +279,29 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     // window first, as most of the table is out of season.
     const auto candidate = [&](std::size_t i) {
         const PreparedShower& p = prepared[i];
-        return p.shower && (selection.holdAtPeak || inWindow(p.window, sunDeg)) &&
-               wanted(table[i].code, selection, selection.allShowers);
+        if (!p.shower || !(selection.holdAtPeak || inWindow(p.window, sunDeg))) return false;
+        return selection.allShowers || wanted(table[i].code, selection, false);
     };
     std::size_t room = kSporadic.size();
     for (std::size_t i = 0; i < table.size(); ++i) room += candidate(i);
     std::vector<Source> out;
     out.reserve(room);
 
+    // Four of the six sources share a longitude from the Sun: each
+    // longitude's sine and cosine once a step.
+    std::array<double, kSporadic.size()> longitudeDeg{};
+    std::array<SineCosine, kSporadic.size()> longitude{};
+    std::size_t longitudes = 0;
     for (const SporadicSource& s : kSporadic) {
         if (!wanted(s.code, selection, selection.sporadic)) continue;
+        const double lonDeg = sunDeg + s.sunCentredLongitudeDeg;
+        std::size_t n = 0;
+        while (n < longitudes && !(longitudeDeg[n] == lonDeg)) ++n;
+        if (n == longitudes) {
+            longitudeDeg[n] = lonDeg;
+            longitude[n] = sineCosine(lonDeg);
+            ++longitudes;
+        }
         Source& src = out.emplace_back();
         src.code = s.code;
         src.name = s.name;
@@ -285,7 +309,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         src.massIndex = as::kSporadicMassIndex;
         src.strength = sporadicStrength[static_cast<std::size_t>(&s - kSporadic.data())];
         src.strengthLow = src.strengthHigh = src.strength;
-        sporadicSamples(s, sunDeg, src.samples);
+        sporadicSamples(s, longitude[n], src.samples);
     }
 
     for (std::size_t i = 0; i < table.size(); ++i) {
