@@ -128,6 +128,13 @@ PoorReason classify(const Pointing& radiant) {
     return zenith <= along ? PoorReason::kRadiantNearZenith : PoorReason::kRadiantAlongPath;
 }
 
+// The azimuth of (x, y) in [0, 360) degrees, as fmod(atan2 + 360, 360):
+// that sum lies within [180, 540], where taking one turn off is exact.
+double azimuthDeg(double y, double x) {
+    const double a = std::atan2(y, x) * kRadToDeg + 360.0;
+    return a >= 360.0 ? a - 360.0 : a;
+}
+
 Pointing frameAngles(const Vec3& d) {
     double az = std::atan2(-d.y, d.x) * kRadToDeg;
     if (az < 0) az += 360.0;
@@ -271,8 +278,8 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         SideForecast& out = step.sides[static_cast<std::size_t>(i)];
         if (side[i] <= 0) continue;
         out.share = side[i] / rate;
-        out.fromOwn = {std::fmod(std::atan2(ownS[i], ownC[i]) * kRadToDeg + 360.0, 360.0), ownE[i] / side[i]};
-        out.fromPartner = {std::fmod(std::atan2(partS[i], partC[i]) * kRadToDeg + 360.0, 360.0), partE[i] / side[i]};
+        out.fromOwn = {azimuthDeg(ownS[i], ownC[i]), ownE[i] / side[i]};
+        out.fromPartner = {azimuthDeg(partS[i], partC[i]), partE[i] / side[i]};
         out.pingLengthS = ping[i] / side[i];
     }
     step.hotSide = side[1] > side[0] ? kSideB : kSideA;

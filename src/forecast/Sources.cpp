@@ -158,6 +158,19 @@ void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSampl
 using constant::wrap180Deg;
 using constant::wrap360Deg;
 
+// wrap180Deg and wrap360Deg, whose fmod returns an angle within one turn
+// either way unchanged: skipped there, as a step's angles all are.
+double wrap180DegNear(double d) {
+    if (!(std::fabs(d) < 360.0)) return wrap180Deg(d);
+    if (d > 180.0) d -= 360.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
+}
+double wrap360DegNear(double d) {
+    if (!(std::fabs(d) < 360.0)) return wrap360Deg(d);
+    return d < 0 ? d + 360.0 : d;
+}
+
 // Activity window of a shower in solar longitude: start of its first day,
 // end of its last (the table's dates in the reference year).
 struct Window {
@@ -322,7 +335,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         if (selection.holdAtPeak) {
             strength = strengthLow = strengthHigh = p.zhr;
         } else {
-            dLambda = wrap180Deg(sunDeg - e.lambdaMaxDeg);
+            dLambda = wrap180DegNear(sunDeg - e.lambdaMaxDeg);
             const double u = p.peakUncertaintyDeg;
             strength = profile(p.zhr, p.bPlus, p.bMinus, dLambda);
             // The profile is single-peaked, so over maxima within +-u the
@@ -345,7 +358,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         const double days = dLambda / kSunRateDegPerDay;
         const double ra = e.raDeg + p.raDriftDegPerDay * days;
         const double dec = std::clamp(e.decDeg + p.decDriftDegPerDay * days, -90.0, 90.0);
-        src.samples.push_back({directionFromRaDec(wrap360Deg(ra), dec), 1.0});
+        src.samples.push_back({directionFromRaDec(wrap360DegNear(ra), dec), 1.0});
     }
     return out;
 }
