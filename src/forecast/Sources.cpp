@@ -12,7 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "forecast/Assumptions.hpp"
 #include "forecast/Constants.hpp"
@@ -78,11 +81,12 @@ double radioWeight(const SporadicSource& s) {
 struct PatternPoint {
     double radiusSigmas, bearingDeg, share;
 };
-std::array<PatternPoint, 17> gaussianPattern() {
+constexpr std::size_t kPatternPoints = 17;
+std::array<PatternPoint, kPatternPoints> gaussianPattern() {
     const double inner = 1.0 - std::exp(-0.125);             // r < 0.5 sigma
     const double middle = std::exp(-0.125) - std::exp(-1.125);  // 0.5 .. 1.5 sigma
     const double outer = std::exp(-1.125);                   // r > 1.5 sigma
-    std::array<PatternPoint, 17> p{};
+    std::array<PatternPoint, kPatternPoints> p{};
     p[0] = {0.0, 0.0, inner};
     for (int i = 0; i < 8; ++i) {
         p[1 + i] = {1.0, 45.0 * i, middle / 8.0};
@@ -117,22 +121,25 @@ SineCosine sineCosine(double deg) {
 // Samples of one sporadic source, J2000 equatorial, from the sine and
 // cosine of its ecliptic longitude at the instant.
 void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSamples& out) {
-    static const std::array<PatternPoint, 17> pattern = gaussianPattern();
-    static_assert(std::tuple_size_v<decltype(pattern)> <= RadiantSamples::kCapacity);
+    static const std::array<PatternPoint, kPatternPoints> pattern = gaussianPattern();
+    static_assert(kPatternPoints <= RadiantSamples::kCapacity);
     const std::size_t source = static_cast<std::size_t>(&s - kSporadic.data());
     // The pattern's offsets from the centre depend on the source alone:
-    // cos r, sin r cos b, sin r sin b, worked out once; so does the
-    // centre's latitude.
-    struct Offset {
-        double centre, east, north;
+    // cos r, sin r cos b, sin r sin b, worked out once, each in an array
+    // of its own so that two samples can be worked out side by side; so
+    // does the centre's latitude.
+    struct Offsets {
+        std::array<double, kPatternPoints> centre, east, north;
     };
     static const auto offsets = [] {
-        std::array<std::array<Offset, 17>, kSporadic.size()> o{};
+        std::array<Offsets, kSporadic.size()> o{};
         for (std::size_t i = 0; i < kSporadic.size(); ++i)
             for (std::size_t k = 0; k < pattern.size(); ++k) {
                 const double r = pattern[k].radiusSigmas * kSporadic[i].widthDeg * ERFA_DD2R;
                 const double b = pattern[k].bearingDeg * ERFA_DD2R;
-                o[i][k] = {std::cos(r), std::sin(r) * std::cos(b), std::sin(r) * std::sin(b)};
+                o[i].centre[k] = std::cos(r);
+                o[i].east[k] = std::sin(r) * std::cos(b);
+                o[i].north[k] = std::sin(r) * std::sin(b);
             }
         return o;
     }();
@@ -141,17 +148,48 @@ void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSampl
         for (std::size_t i = 0; i < kSporadic.size(); ++i) b[i] = sineCosine(kSporadic[i].eclipticLatitudeDeg);
         return b;
     }();
-    const std::array<Offset, 17>& offset = offsets[source];
-    const Mat3& toEquatorial = eclipticToEquatorial();
+    const Offsets& offset = offsets[source];
+    const Mat3& m = eclipticToEquatorial();
     // The centre (J2000 ecliptic) and its local east (increasing
     // longitude) and north.
     const SineCosine& b = latitudes[source];
     const Vec3 centre{b.cos * longitude.cos, b.cos * longitude.sin, b.sin};
     const Vec3 east{-longitude.sin, longitude.cos, 0.0};
     const Vec3 north = cross(centre, east);
-    for (std::size_t k = 0; k < pattern.size(); ++k) {
-        const Vec3 d = centre * offset[k].centre + east * offset[k].east + north * offset[k].north;
-        out.push_back({toEquatorial * unit(d), pattern[k].share});
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Two samples at a time, each lane the scalar loop's operations in
+    // its order (no fused multiply-add): the same values.
+    const auto splat = [](double v) { return _mm_set1_pd(v); };
+    const __m128d cx = splat(centre.x), cy = splat(centre.y), cz = splat(centre.z);
+    const __m128d ex = splat(east.x), ey = splat(east.y), ez = splat(east.z);
+    const __m128d nx = splat(north.x), ny = splat(north.y), nz = splat(north.z);
+    for (; k + 2 <= pattern.size(); k += 2) {
+        const __m128d oc = _mm_loadu_pd(&offset.centre[k]), oe = _mm_loadu_pd(&offset.east[k]),
+                      on = _mm_loadu_pd(&offset.north[k]);
+        const auto along = [&](__m128d c, __m128d e, __m128d n) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(c, oc), _mm_mul_pd(e, oe)), _mm_mul_pd(n, on));
+        };
+        const __m128d dx = along(cx, ex, nx), dy = along(cy, ey, ny), dz = along(cz, ez, nz);
+        const __m128d squares =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+        const __m128d inverse = _mm_div_pd(splat(1.0), _mm_sqrt_pd(squares));
+        const __m128d ux = _mm_mul_pd(dx, inverse), uy = _mm_mul_pd(dy, inverse), uz = _mm_mul_pd(dz, inverse);
+        const auto row = [&](const std::array<double, 3>& r) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(splat(r[0]), ux), _mm_mul_pd(splat(r[1]), uy)),
+                              _mm_mul_pd(splat(r[2]), uz));
+        };
+        double x[2], y[2], z[2];
+        _mm_storeu_pd(x, row(m.m[0]));
+        _mm_storeu_pd(y, row(m.m[1]));
+        _mm_storeu_pd(z, row(m.m[2]));
+        out.push_back({{x[0], y[0], z[0]}, pattern[k].share});
+        out.push_back({{x[1], y[1], z[1]}, pattern[k + 1].share});
+    }
+#endif
+    for (; k < pattern.size(); ++k) {
+        const Vec3 d = centre * offset.centre[k] + east * offset.east[k] + north * offset.north[k];
+        out.push_back({m * unit(d), pattern[k].share});
     }
 }
 
