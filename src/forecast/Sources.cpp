@@ -268,6 +268,22 @@ bool inWindow(const Window& w, double sunDeg) {
     return (intoWindow < 0 ? intoWindow + 360.0 : intoWindow) <= w.lengthDeg;
 }
 
+// The most showers in season at once through the year, for the room a
+// step reserves: the most overlapping windows meet at one's start.
+std::size_t mostShowersInSeason() {
+    static const std::size_t most = [] {
+        const std::vector<PreparedShower>& prepared = preparedShowers();
+        std::size_t m = 0;
+        for (const PreparedShower& at : prepared) {
+            std::size_t n = 0;
+            for (const PreparedShower& p : prepared) n += p.shower && inWindow(p.window, at.window.startDeg);
+            m = std::max(m, n);
+        }
+        return m;
+    }();
+    return most;
+}
+
 bool wanted(std::string_view code, const SourceSelection& sel, bool byDefault) {
     if (byDefault) return true;
     return std::find(sel.codes.begin(), sel.codes.end(), code) != sel.codes.end();
@@ -333,10 +349,8 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         if (!p.shower || !(selection.holdAtPeak || inWindow(p.window, sunDeg))) return false;
         return selection.allShowers || wanted(table[i].code, selection, false);
     };
-    std::size_t room = kSporadic.size();
-    for (std::size_t i = 0; i < table.size(); ++i) room += candidate(i);
     std::vector<Source> out;
-    out.reserve(room);
+    out.reserve(kSporadic.size() + (selection.holdAtPeak ? table.size() : mostShowersInSeason()));
 
     // Four of the six sources share a longitude from the Sun: each
     // longitude's sine and cosine once a step.
@@ -377,12 +391,14 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
             const double u = p.peakUncertaintyDeg;
             strength = profile(p.zhr, p.bPlus, p.bMinus, dLambda);
             // The profile is single-peaked, so over maxima within +-u the
-            // rate is highest at the nearest point to the peak and lowest
-            // at one of the ends.
+            // rate is highest at the nearest point to the peak (the peak
+            // itself, or the nearer end) and lowest at one of the ends.
             const double lo = dLambda - u, hi = dLambda + u;
-            const double nearest = (lo <= 0 && hi >= 0) ? 0.0 : (std::fabs(lo) < std::fabs(hi) ? lo : hi);
-            strengthHigh = profile(p.zhr, p.bPlus, p.bMinus, nearest);
-            strengthLow = std::min(profile(p.zhr, p.bPlus, p.bMinus, lo), profile(p.zhr, p.bPlus, p.bMinus, hi));
+            const double atLo = profile(p.zhr, p.bPlus, p.bMinus, lo);
+            const double atHi = profile(p.zhr, p.bPlus, p.bMinus, hi);
+            strengthHigh = (lo <= 0 && hi >= 0) ? profile(p.zhr, p.bPlus, p.bMinus, 0.0)
+                                                : (std::fabs(lo) < std::fabs(hi) ? atLo : atHi);
+            strengthLow = std::min(atLo, atHi);
         }
         if (!(strength > 0)) continue;
 
