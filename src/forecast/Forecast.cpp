@@ -10,6 +10,10 @@
 #include <limits>
 #include <stdexcept>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zorb::forecast {
 
 using constant::kDegToRad;
@@ -214,6 +218,13 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
+#if defined(__SSE2__)
+    // The same sums two to a register, in the order of the means and the
+    // side's own last: each lane adds as its scalar sum would.
+    __m128d sums[2][4];
+    for (auto& a : sums)
+        for (__m128d& v : a) v = _mm_setzero_pd();
+#endif
     BestWeight bestWeight(table_);
     double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1, bestContribution = 0;
     int strongestPotential = -1;
@@ -240,6 +251,14 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
                 const SideSums& sr = r[static_cast<std::size_t>(i)];
                 const double x = w * sr.weightM2;
                 if (x <= 0) continue;
+#if defined(__SSE2__)
+                const __m128d vx = _mm_set1_pd(x);
+                __m128d* a = sums[i];
+                a[0] = _mm_add_pd(a[0], _mm_mul_pd(vx, _mm_loadu_pd(sr.means)));
+                a[1] = _mm_add_pd(a[1], _mm_mul_pd(vx, _mm_loadu_pd(sr.means + 2)));
+                a[2] = _mm_add_pd(a[2], _mm_mul_pd(vx, _mm_loadu_pd(sr.means + 4)));
+                a[3] = _mm_add_pd(a[3], _mm_mul_pd(vx, _mm_set_pd(1.0, sr.means[6])));  // x times 1 is x
+#else
                 side[i] += x;
                 ownC[i] += x * sr.means[0];
                 ownS[i] += x * sr.means[1];
@@ -248,6 +267,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
                 partS[i] += x * sr.means[4];
                 partE[i] += x * sr.means[5];
                 ping[i] += x * sr.means[6];
+#endif
             }
         }
         c.echoesPerHour = s.strength * sum * scale;
@@ -267,6 +287,14 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
             step.dominantSource = static_cast<int>(step.sources.size()) - 1;
         }
     }
+#if defined(__SSE2__)
+    for (int i = 0; i < 2; ++i) {
+        double v[8];
+        for (int j = 0; j < 4; ++j) _mm_storeu_pd(v + 2 * j, sums[i][j]);
+        ownC[i] = v[0], ownS[i] = v[1], ownE[i] = v[2], partC[i] = v[3];
+        partS[i] = v[4], partE[i] = v[5], ping[i] = v[6], side[i] = v[7];
+    }
+#endif
     const double rate = side[0] + side[1];
     step.echoesPerHour = rate;
     step.levelDb = levelOf(rate, best);
