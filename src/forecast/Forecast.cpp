@@ -132,6 +132,24 @@ PoorReason classify(const Pointing& radiant) {
     return zenith <= along ? PoorReason::kRadiantNearZenith : PoorReason::kRadiantAlongPath;
 }
 
+// m * v, with SSE2 its first two rows side by side, each lane the scalar
+// product's operations in its order: the same values.
+Vec3 rotate(const Mat3& m, const Vec3& v) {
+#if defined(__SSE2__)
+    const __m128d x = _mm_set1_pd(v.x), y = _mm_set1_pd(v.y), z = _mm_set1_pd(v.z);
+    const __m128d xy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set_pd(m.m[1][0], m.m[0][0]), x),
+                                             _mm_mul_pd(_mm_set_pd(m.m[1][1], m.m[0][1]), y)),
+                                  _mm_mul_pd(_mm_set_pd(m.m[1][2], m.m[0][2]), z));
+    Vec3 out;
+    _mm_storel_pd(&out.x, xy);
+    _mm_storeh_pd(&out.y, xy);
+    out.z = m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z;
+    return out;
+#else
+    return m * v;
+#endif
+}
+
 // The azimuth of (x, y) in [0, 360) degrees, as fmod(atan2 + 360, 360):
 // that sum lies within [180, 540], where taking one turn off is exact.
 double azimuthDeg(double y, double x) {
@@ -238,7 +256,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.massIndex = s.massIndex;
         double sum = 0, strongestSample = -1;
         for (const RadiantSample& k : s.samples) {
-            const Vec3 d = toFrame * k.directionJ2000;
+            const Vec3 d = rotate(toFrame, k.directionJ2000);
             const std::array<SideSums, 2> r = table_.sumsAt(d, s.massIndex);
             const double total = r[0].weightM2 + r[1].weightM2;
             sum += k.share * total;

@@ -48,8 +48,8 @@ constexpr double kSporadicReferenceSpeedKmS = 30.0;
  * the radio speed weighting (see the assumptions).
  */
 struct SporadicSource {
-    const char* code;
-    const char* name;
+    std::string_view code;
+    std::string_view name;
     double sunCentredLongitudeDeg;
     double eclipticLatitudeDeg;
     double fluxWeight;
@@ -327,7 +327,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     static const double zhrPerWeight = [] {
         const ShowerEntry* anchor = findShower(as::kSporadicAnchorCode);
         const auto sporadic = std::find_if(kSporadic.begin(), kSporadic.end(), [](const SporadicSource& s) {
-            return std::string_view(s.code) == as::kSporadicAnchorCode;
+            return s.code == as::kSporadicAnchorCode;
         });
         if (!anchor || !std::isfinite(anchor->zhr) || sporadic == kSporadic.end())
             throw std::logic_error("the sporadic anchor is not in the shower table");
