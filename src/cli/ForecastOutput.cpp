@@ -358,8 +358,12 @@ std::string renderText(const ForecastDocument& d) {
 std::string shares(const ForecastStep& s) {
     std::string text;
     if (!s.levelDb) return text;
-    for (const SourceContribution& c : s.sources)
-        text += (text.empty() ? "" : ";") + std::string(c.code) + "=" + fixed(c.share, 4);
+    for (const SourceContribution& c : s.sources) {
+        if (!text.empty()) text += ';';
+        text += c.code;
+        text += '=';
+        text += fixed(c.share, 4);
+    }
     return text;
 }
 
