@@ -58,6 +58,24 @@ Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
     return m;
 }
 
+// m * v, with SSE2 its first two rows side by side, each lane the scalar
+// product's operations in its order: the same values.
+Vec3 rotate(const Mat3& m, const Vec3& v) {
+#if defined(__SSE2__)
+    const __m128d x = _mm_set1_pd(v.x), y = _mm_set1_pd(v.y), z = _mm_set1_pd(v.z);
+    const __m128d xy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set_pd(m.m[1][0], m.m[0][0]), x),
+                                             _mm_mul_pd(_mm_set_pd(m.m[1][1], m.m[0][1]), y)),
+                                  _mm_mul_pd(_mm_set_pd(m.m[1][2], m.m[0][2]), z));
+    Vec3 out;
+    _mm_storel_pd(&out.x, xy);
+    _mm_storeh_pd(&out.y, xy);
+    out.z = m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z;
+    return out;
+#else
+    return m * v;
+#endif
+}
+
 // A table's best weight at a mass index, kept for the next source: the
 // six sporadic sources share one s.
 class BestWeight {
@@ -92,7 +110,8 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
     BestWeight best(table);
     for (const Source& s : sources) {
         double sum = 0;
-        for (const RadiantSample& k : s.samples) sum += k.share * table.totalAt(toFrame * k.directionJ2000, s.massIndex);
+        for (const RadiantSample& k : s.samples)
+            sum += k.share * table.totalAt(rotate(toFrame, k.directionJ2000), s.massIndex);
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
@@ -130,24 +149,6 @@ PoorReason classify(const Pointing& radiant) {
     const double along = fromAxis - assumption::kReasonAlongPathDeg;
     if (horizon <= zenith && horizon <= along) return PoorReason::kRadiantBelowHorizon;
     return zenith <= along ? PoorReason::kRadiantNearZenith : PoorReason::kRadiantAlongPath;
-}
-
-// m * v, with SSE2 its first two rows side by side, each lane the scalar
-// product's operations in its order: the same values.
-Vec3 rotate(const Mat3& m, const Vec3& v) {
-#if defined(__SSE2__)
-    const __m128d x = _mm_set1_pd(v.x), y = _mm_set1_pd(v.y), z = _mm_set1_pd(v.z);
-    const __m128d xy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set_pd(m.m[1][0], m.m[0][0]), x),
-                                             _mm_mul_pd(_mm_set_pd(m.m[1][1], m.m[0][1]), y)),
-                                  _mm_mul_pd(_mm_set_pd(m.m[1][2], m.m[0][2]), z));
-    Vec3 out;
-    _mm_storel_pd(&out.x, xy);
-    _mm_storeh_pd(&out.y, xy);
-    out.z = m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z;
-    return out;
-#else
-    return m * v;
-#endif
 }
 
 // The azimuth of (x, y) in [0, 360) degrees, as fmod(atan2 + 360, 360):
