@@ -1,9 +1,9 @@
 // The physics forecast's cost: one response table on all cores and on one,
-// one time step with every active source, one day at 10-minute steps with
-// its table, one day at 1-minute steps through a radiant's setting and
-// rising, the default 4-character case (centre and corner tables, and
-// a step through all of them), and the memory of the tables of one path
-// and band.
+// one time step with every active source (and its sources alone), one day
+// at 10-minute steps with its table, one day at 1-minute steps through a
+// radiant's setting and rising, the default 4-character case (centre and
+// corner tables, and a step through all of them), and the memory of the
+// tables of one path and band.
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +12,7 @@
 #include <omp.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,17 @@ void forecastStep(benchmark::State& state) {
     state.SetLabel("samples=" + std::to_string(samples));
 }
 BENCHMARK(forecastStep)->Unit(benchmark::kMicrosecond);
+
+// The same step's sources alone: what of the step is not the table's
+// look-ups.
+void forecastStepSources(benchmark::State& state) {
+    const Instant t = instantFromUtc(2026, 12, 14, 2);
+    for (auto _ : state) {
+        std::vector<Source> sources = activeSources(t, SourceSelection{});
+        benchmark::DoNotOptimize(sources);
+    }
+}
+BENCHMARK(forecastStepSources)->Unit(benchmark::kMicrosecond);
 
 void forecastDay(benchmark::State& state) {
     for (auto _ : state) {

@@ -34,7 +34,7 @@ std::string dayEnd(Seconds t) { return hhmmUtc(t) == "00:00" ? "24:00" : hhmmUtc
 std::string leadingText(const StepRow& row) {
     if (row.leading < 0) return "-";
     const SourceContribution& c = row.step.sources[static_cast<std::size_t>(row.leading)];
-    return c.code + " " + fixed(std::round(c.share * 100), 0) + "%";
+    return std::string(c.code) + " " + fixed(std::round(c.share * 100), 0) + "%";
 }
 
 
@@ -358,8 +358,12 @@ std::string renderText(const ForecastDocument& d) {
 std::string shares(const ForecastStep& s) {
     std::string text;
     if (!s.levelDb) return text;
-    for (const SourceContribution& c : s.sources)
-        text += (text.empty() ? "" : ";") + c.code + "=" + fixed(c.share, 4);
+    for (const SourceContribution& c : s.sources) {
+        if (!text.empty()) text += ';';
+        text += c.code;
+        text += '=';
+        text += fixed(c.share, 4);
+    }
     return text;
 }
 
@@ -484,11 +488,11 @@ void writeStepJson(std::ostringstream& out, const StepRow& row, bool squares, co
     }
     out << "},\n";
     out << in << " \"leadingSource\": "
-        << (row.leading >= 0 ? jsonText(s.sources[static_cast<std::size_t>(row.leading)].code) : "null")
+        << (row.leading >= 0 ? jsonText(std::string(s.sources[static_cast<std::size_t>(row.leading)].code)) : "null")
         << ", \"sources\": [";
     for (std::size_t i = 0; i < s.sources.size(); ++i) {
         const SourceContribution& c = s.sources[i];
-        out << (i ? ", " : "") << "{\"code\": " << jsonText(c.code) << ", \"share\": " << (level ? fixed(c.share, 4) : "null")
+        out << (i ? ", " : "") << "{\"code\": " << jsonText(std::string(c.code)) << ", \"share\": " << (level ? fixed(c.share, 4) : "null")
             << ", \"echoesPerHour\": " << fixed(c.echoesPerHour, 4) << ", \"strength\": " << fixed(c.strength, 3) << "}";
     }
     out << "],\n";
@@ -555,7 +559,7 @@ std::string renderJson(const ForecastDocument& d) {
                     best && day.best->leading >= 0 ? &best->sources[static_cast<std::size_t>(day.best->leading)] : nullptr;
                 out << ", \"bestSide\": " << (best ? jsonText(std::string(1, sideLetter(best->hotSide))) : "null")
                     << ", \"bestOwnAzimuthDeg\": " << (best ? fixed(best->headingFromOwn.azimuthDeg, 1) : "null")
-                    << ", \"bestLeadingSource\": " << (lead ? jsonText(lead->code) : "null") << ",\n       \"hourlyLevelDb\": [";
+                    << ", \"bestLeadingSource\": " << (lead ? jsonText(std::string(lead->code)) : "null") << ",\n       \"hourlyLevelDb\": [";
                 for (int h = 0; h < 24; ++h) out << (h ? ", " : "") << jsonNumber(day.hours[static_cast<std::size_t>(h)], 2);
                 out << "],\n       \"hourlyReason\": [";
                 for (int h = 0; h < 24; ++h) {

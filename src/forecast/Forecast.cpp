@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zorb::forecast {
 
@@ -53,6 +58,43 @@ Mat3 celestialToPathFrame(const Path& path, const Mat3& rotation) {
     return m;
 }
 
+// m * v, with SSE2 its first two rows side by side, each lane the scalar
+// product's operations in its order: the same values.
+Vec3 rotate(const Mat3& m, const Vec3& v) {
+#if defined(__SSE2__)
+    const __m128d x = _mm_set1_pd(v.x), y = _mm_set1_pd(v.y), z = _mm_set1_pd(v.z);
+    const __m128d xy = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set_pd(m.m[1][0], m.m[0][0]), x),
+                                             _mm_mul_pd(_mm_set_pd(m.m[1][1], m.m[0][1]), y)),
+                                  _mm_mul_pd(_mm_set_pd(m.m[1][2], m.m[0][2]), z));
+    Vec3 out;
+    _mm_storel_pd(&out.x, xy);
+    _mm_storeh_pd(&out.y, xy);
+    out.z = m.m[2][0] * v.x + m.m[2][1] * v.y + m.m[2][2] * v.z;
+    return out;
+#else
+    return m * v;
+#endif
+}
+
+// A table's best weight at a mass index, kept for the next source: the
+// six sporadic sources share one s.
+class BestWeight {
+public:
+    explicit BestWeight(const ResponseTable& table) : table_(table) {}
+    double at(double massIndex) {
+        if (!(massIndex == massIndex_)) {
+            massIndex_ = massIndex;
+            weightM2_ = table_.bestTotalM2(massIndex);
+        }
+        return weightM2_;
+    }
+
+private:
+    const ResponseTable& table_;
+    double massIndex_ = std::numeric_limits<double>::quiet_NaN();
+    double weightM2_ = 0;
+};
+
 struct Totals {
     double rate = 0, low = 0, high = 0;
     double best = 0, bestLow = 0, bestHigh = 0;  // the same sources at this table's best direction
@@ -65,13 +107,15 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
                      const Mat3& rotation) {
     Totals t;
     const Mat3 toFrame = celestialToPathFrame(path, rotation);
+    BestWeight best(table);
     for (const Source& s : sources) {
         double sum = 0;
-        for (const RadiantSample& k : s.samples) sum += k.share * table.totalAt(toFrame * k.directionJ2000, s.massIndex);
+        for (const RadiantSample& k : s.samples)
+            sum += k.share * table.totalAt(rotate(toFrame, k.directionJ2000), s.massIndex);
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
-        const double bestM2 = table.bestTotalM2(s.massIndex);
+        const double bestM2 = best.at(s.massIndex);
         t.best += s.strength * bestM2;
         t.bestLow += s.strengthLow * bestM2;
         t.bestHigh += s.strengthHigh * bestM2;
@@ -107,6 +151,13 @@ PoorReason classify(const Pointing& radiant) {
     return zenith <= along ? PoorReason::kRadiantNearZenith : PoorReason::kRadiantAlongPath;
 }
 
+// The azimuth of (x, y) in [0, 360) degrees, as fmod(atan2 + 360, 360):
+// that sum lies within [180, 540], where taking one turn off is exact.
+double azimuthDeg(double y, double x) {
+    const double a = std::atan2(y, x) * kRadToDeg + 360.0;
+    return a >= 360.0 ? a - 360.0 : a;
+}
+
 Pointing frameAngles(const Vec3& d) {
     double az = std::atan2(-d.y, d.x) * kRadToDeg;
     if (az < 0) az += 360.0;
@@ -114,6 +165,8 @@ Pointing frameAngles(const Vec3& d) {
 }
 
 }  // namespace
+
+Pointing SourceContribution::radiantInPathFrame() const { return frameAngles(radiantFrame); }
 
 const char* poorReasonText(PoorReason reason) {
     switch (reason) {
@@ -184,6 +237,14 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
     double side[2] = {0, 0};
     double ownC[2] = {0, 0}, ownS[2] = {0, 0}, ownE[2] = {0, 0};
     double partC[2] = {0, 0}, partS[2] = {0, 0}, partE[2] = {0, 0}, ping[2] = {0, 0};
+#if defined(__SSE2__)
+    // The same sums two to a register, in the order of the means and the
+    // side's own last: each lane adds as its scalar sum would.
+    __m128d sums[2][4];
+    for (auto& a : sums)
+        for (__m128d& v : a) v = _mm_setzero_pd();
+#endif
+    BestWeight bestWeight(table_);
     double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1, bestContribution = 0;
     int strongestPotential = -1;
     for (const Source& s : sources) {
@@ -196,19 +257,27 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.massIndex = s.massIndex;
         double sum = 0, strongestSample = -1;
         for (const RadiantSample& k : s.samples) {
-            const Vec3 d = toFrame * k.directionJ2000;
+            const Vec3 d = rotate(toFrame, k.directionJ2000);
             const std::array<SideSums, 2> r = table_.sumsAt(d, s.massIndex);
             const double total = r[0].weightM2 + r[1].weightM2;
             sum += k.share * total;
             if (k.share > strongestSample) {
                 strongestSample = k.share;
-                c.radiantInPathFrame = frameAngles(d);
+                c.radiantFrame = d;
             }
             const double w = s.strength * k.share * scale;
             for (int i = 0; i < 2; ++i) {
                 const SideSums& sr = r[static_cast<std::size_t>(i)];
                 const double x = w * sr.weightM2;
                 if (x <= 0) continue;
+#if defined(__SSE2__)
+                const __m128d vx = _mm_set1_pd(x);
+                __m128d* a = sums[i];
+                a[0] = _mm_add_pd(a[0], _mm_mul_pd(vx, _mm_loadu_pd(sr.means)));
+                a[1] = _mm_add_pd(a[1], _mm_mul_pd(vx, _mm_loadu_pd(sr.means + 2)));
+                a[2] = _mm_add_pd(a[2], _mm_mul_pd(vx, _mm_loadu_pd(sr.means + 4)));
+                a[3] = _mm_add_pd(a[3], _mm_mul_pd(vx, _mm_set_pd(1.0, sr.means[6])));  // x times 1 is x
+#else
                 side[i] += x;
                 ownC[i] += x * sr.means[0];
                 ownS[i] += x * sr.means[1];
@@ -217,12 +286,13 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
                 partS[i] += x * sr.means[4];
                 partE[i] += x * sr.means[5];
                 ping[i] += x * sr.means[6];
+#endif
             }
         }
         c.echoesPerHour = s.strength * sum * scale;
         low += s.strengthLow * sum * scale;
         high += s.strengthHigh * sum * scale;
-        const double bestM2 = table_.bestTotalM2(s.massIndex) * scale;
+        const double bestM2 = bestWeight.at(s.massIndex) * scale;
         const double potential = s.strength * bestM2;
         best += potential;
         bestLow += s.strengthLow * bestM2;
@@ -236,6 +306,14 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
             step.dominantSource = static_cast<int>(step.sources.size()) - 1;
         }
     }
+#if defined(__SSE2__)
+    for (int i = 0; i < 2; ++i) {
+        double v[8];
+        for (int j = 0; j < 4; ++j) _mm_storeu_pd(v + 2 * j, sums[i][j]);
+        ownC[i] = v[0], ownS[i] = v[1], ownE[i] = v[2], partC[i] = v[3];
+        partS[i] = v[4], partE[i] = v[5], ping[i] = v[6], side[i] = v[7];
+    }
+#endif
     const double rate = side[0] + side[1];
     step.echoesPerHour = rate;
     step.levelDb = levelOf(rate, best);
@@ -247,8 +325,8 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         SideForecast& out = step.sides[static_cast<std::size_t>(i)];
         if (side[i] <= 0) continue;
         out.share = side[i] / rate;
-        out.fromOwn = {std::fmod(std::atan2(ownS[i], ownC[i]) * kRadToDeg + 360.0, 360.0), ownE[i] / side[i]};
-        out.fromPartner = {std::fmod(std::atan2(partS[i], partC[i]) * kRadToDeg + 360.0, 360.0), partE[i] / side[i]};
+        out.fromOwn = {azimuthDeg(ownS[i], ownC[i]), ownE[i] / side[i]};
+        out.fromPartner = {azimuthDeg(partS[i], partC[i]), partE[i] / side[i]};
         out.pingLengthS = ping[i] / side[i];
     }
     step.hotSide = side[1] > side[0] ? kSideB : kSideA;
@@ -263,7 +341,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         step.reason = PoorReason::kNoActiveSource;
     } else if (!step.levelDb || *step.levelDb < assumption::kPoorBelowLevelDb) {
         step.poor = true;
-        step.reason = classify(step.sources[static_cast<std::size_t>(step.dominantSource)].radiantInPathFrame);
+        step.reason = classify(step.sources[static_cast<std::size_t>(step.dominantSource)].radiantInPathFrame());
     }
 
     // Uncertainty: the peak time through the strength bounds, the squares

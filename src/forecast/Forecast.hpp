@@ -38,6 +38,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorb::forecast {
@@ -77,14 +78,18 @@ struct LevelRange {
     std::optional<double> lowDb, highDb;
 };
 
+// code and name view the source's own (text that outlives every step).
 struct SourceContribution {
-    std::string code, name;
+    std::string_view code, name;
     bool sporadic = false;
     double strength = 0;       // ZHR-equivalent at the instant
     double massIndex = 2.0;    // s, which sets how the rate follows a link budget
     double echoesPerHour = 0;
     double share = 0;          // of the step's total, 0..1
-    Pointing radiantInPathFrame;  // azimuth from the path's axis (clockwise), elevation at the midpoint
+    Vec3 radiantFrame;         // the strongest sample's direction, path frame (unit vector)
+    // Azimuth from the path's axis (clockwise), elevation at the midpoint:
+    // worked out when asked, as most steps need it for one source only.
+    Pointing radiantInPathFrame() const;
 };
 
 // A side with share 0 (nothing reflects there) holds zeros for its

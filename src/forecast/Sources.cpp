@@ -11,6 +11,11 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "forecast/Assumptions.hpp"
 #include "forecast/Constants.hpp"
@@ -43,8 +48,8 @@ constexpr double kSporadicReferenceSpeedKmS = 30.0;
  * the radio speed weighting (see the assumptions).
  */
 struct SporadicSource {
-    const char* code;
-    const char* name;
+    std::string_view code;
+    std::string_view name;
     double sunCentredLongitudeDeg;
     double eclipticLatitudeDeg;
     double fluxWeight;
@@ -76,23 +81,18 @@ double radioWeight(const SporadicSource& s) {
 struct PatternPoint {
     double radiusSigmas, bearingDeg, share;
 };
-std::array<PatternPoint, 17> gaussianPattern() {
+constexpr std::size_t kPatternPoints = 17;
+std::array<PatternPoint, kPatternPoints> gaussianPattern() {
     const double inner = 1.0 - std::exp(-0.125);             // r < 0.5 sigma
     const double middle = std::exp(-0.125) - std::exp(-1.125);  // 0.5 .. 1.5 sigma
     const double outer = std::exp(-1.125);                   // r > 1.5 sigma
-    std::array<PatternPoint, 17> p{};
+    std::array<PatternPoint, kPatternPoints> p{};
     p[0] = {0.0, 0.0, inner};
     for (int i = 0; i < 8; ++i) {
         p[1 + i] = {1.0, 45.0 * i, middle / 8.0};
         p[9 + i] = {2.0, 45.0 * i + 22.5, outer / 8.0};
     }
     return p;
-}
-
-// Unit vector of ecliptic longitude and latitude (J2000 ecliptic), degrees.
-Vec3 eclipticVector(double lonDeg, double latDeg) {
-    const double l = lonDeg * ERFA_DD2R, b = latDeg * ERFA_DD2R;
-    return {std::cos(b) * std::cos(l), std::cos(b) * std::sin(l), std::sin(b)};
 }
 
 // Mean ecliptic and equinox of J2000 to J2000 equatorial (ICRS): the
@@ -109,42 +109,105 @@ const Mat3& eclipticToEquatorial() {
     return m;
 }
 
-// Samples of one sporadic source at the Sun's longitude, J2000 equatorial.
-std::vector<RadiantSample> sporadicSamples(const SporadicSource& s, double sunLonDeg) {
-    static const std::array<PatternPoint, 17> pattern = gaussianPattern();
+// Sine and cosine of an angle in degrees.
+struct SineCosine {
+    double sin, cos;
+};
+SineCosine sineCosine(double deg) {
+    const double a = deg * ERFA_DD2R;
+    return {std::sin(a), std::cos(a)};
+}
+
+// Samples of one sporadic source, J2000 equatorial, from the sine and
+// cosine of its ecliptic longitude at the instant.
+void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSamples& out) {
+    static const std::array<PatternPoint, kPatternPoints> pattern = gaussianPattern();
+    static_assert(kPatternPoints <= RadiantSamples::kCapacity);
+    const std::size_t source = static_cast<std::size_t>(&s - kSporadic.data());
     // The pattern's offsets from the centre depend on the source alone:
-    // cos r, sin r cos b, sin r sin b, worked out once.
-    struct Offset {
-        double centre, east, north;
+    // cos r, sin r cos b, sin r sin b, worked out once, each in an array
+    // of its own so that two samples can be worked out side by side; so
+    // does the centre's latitude.
+    struct Offsets {
+        std::array<double, kPatternPoints> centre, east, north;
     };
     static const auto offsets = [] {
-        std::array<std::array<Offset, 17>, kSporadic.size()> o{};
+        std::array<Offsets, kSporadic.size()> o{};
         for (std::size_t i = 0; i < kSporadic.size(); ++i)
             for (std::size_t k = 0; k < pattern.size(); ++k) {
                 const double r = pattern[k].radiusSigmas * kSporadic[i].widthDeg * ERFA_DD2R;
                 const double b = pattern[k].bearingDeg * ERFA_DD2R;
-                o[i][k] = {std::cos(r), std::sin(r) * std::cos(b), std::sin(r) * std::sin(b)};
+                o[i].centre[k] = std::cos(r);
+                o[i].east[k] = std::sin(r) * std::cos(b);
+                o[i].north[k] = std::sin(r) * std::sin(b);
             }
         return o;
     }();
-    const std::array<Offset, 17>& offset = offsets[static_cast<std::size_t>(&s - kSporadic.data())];
-    const double lonDeg = sunLonDeg + s.sunCentredLongitudeDeg;
-    const Vec3 centre = eclipticVector(lonDeg, s.eclipticLatitudeDeg);
-    // Local east (increasing longitude) and north at the centre.
-    const double l = lonDeg * ERFA_DD2R;
-    const Vec3 east{-std::sin(l), std::cos(l), 0.0};
+    static const auto latitudes = [] {
+        std::array<SineCosine, kSporadic.size()> b{};
+        for (std::size_t i = 0; i < kSporadic.size(); ++i) b[i] = sineCosine(kSporadic[i].eclipticLatitudeDeg);
+        return b;
+    }();
+    const Offsets& offset = offsets[source];
+    const Mat3& m = eclipticToEquatorial();
+    // The centre (J2000 ecliptic) and its local east (increasing
+    // longitude) and north.
+    const SineCosine& b = latitudes[source];
+    const Vec3 centre{b.cos * longitude.cos, b.cos * longitude.sin, b.sin};
+    const Vec3 east{-longitude.sin, longitude.cos, 0.0};
     const Vec3 north = cross(centre, east);
-    std::vector<RadiantSample> out;
-    out.reserve(pattern.size());
-    for (std::size_t k = 0; k < pattern.size(); ++k) {
-        const Vec3 d = centre * offset[k].centre + east * offset[k].east + north * offset[k].north;
-        out.push_back({eclipticToEquatorial() * unit(d), pattern[k].share});
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    // Two samples at a time, each lane the scalar loop's operations in
+    // its order (no fused multiply-add): the same values.
+    const auto splat = [](double v) { return _mm_set1_pd(v); };
+    const __m128d cx = splat(centre.x), cy = splat(centre.y), cz = splat(centre.z);
+    const __m128d ex = splat(east.x), ey = splat(east.y), ez = splat(east.z);
+    const __m128d nx = splat(north.x), ny = splat(north.y), nz = splat(north.z);
+    for (; k + 2 <= pattern.size(); k += 2) {
+        const __m128d oc = _mm_loadu_pd(&offset.centre[k]), oe = _mm_loadu_pd(&offset.east[k]),
+                      on = _mm_loadu_pd(&offset.north[k]);
+        const auto along = [&](__m128d c, __m128d e, __m128d n) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(c, oc), _mm_mul_pd(e, oe)), _mm_mul_pd(n, on));
+        };
+        const __m128d dx = along(cx, ex, nx), dy = along(cy, ey, ny), dz = along(cz, ez, nz);
+        const __m128d squares =
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
+        const __m128d inverse = _mm_div_pd(splat(1.0), _mm_sqrt_pd(squares));
+        const __m128d ux = _mm_mul_pd(dx, inverse), uy = _mm_mul_pd(dy, inverse), uz = _mm_mul_pd(dz, inverse);
+        const auto row = [&](const std::array<double, 3>& r) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(splat(r[0]), ux), _mm_mul_pd(splat(r[1]), uy)),
+                              _mm_mul_pd(splat(r[2]), uz));
+        };
+        double x[2], y[2], z[2];
+        _mm_storeu_pd(x, row(m.m[0]));
+        _mm_storeu_pd(y, row(m.m[1]));
+        _mm_storeu_pd(z, row(m.m[2]));
+        out.push_back({{x[0], y[0], z[0]}, pattern[k].share});
+        out.push_back({{x[1], y[1], z[1]}, pattern[k + 1].share});
     }
-    return out;
+#endif
+    for (; k < pattern.size(); ++k) {
+        const Vec3 d = centre * offset.centre[k] + east * offset.east[k] + north * offset.north[k];
+        out.push_back({m * unit(d), pattern[k].share});
+    }
 }
 
 using constant::wrap180Deg;
 using constant::wrap360Deg;
+
+// wrap180Deg and wrap360Deg, whose fmod returns an angle within one turn
+// either way unchanged: skipped there, as a step's angles all are.
+double wrap180DegNear(double d) {
+    if (!(std::fabs(d) < 360.0)) return wrap180Deg(d);
+    if (d > 180.0) d -= 360.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
+}
+double wrap360DegNear(double d) {
+    if (!(std::fabs(d) < 360.0)) return wrap360Deg(d);
+    return d < 0 ? d + 360.0 : d;
+}
 
 // Activity window of a shower in solar longitude: start of its first day,
 // end of its last (the table's dates in the reference year).
@@ -159,27 +222,72 @@ Window windowOf(const ShowerEntry& e) {
     return {start, wrap360Deg(end - start)};
 }
 
-const std::vector<Window>& windows() {
-    static const std::vector<Window> w = [] {
-        std::vector<Window> out;
-        for (const ShowerEntry& e : showerTable()) out.push_back(windowOf(e));
-        return out;
-    }();
-    return w;
-}
-
 // ZHR at dLambda = lambda - lambda_max (deg): B+ before the maximum, B- after.
 double profile(double peakZhr, double bPlus, double bMinus, double dLambdaDeg) {
+    // 10^(-0) is exactly 1: the peak itself needs no power.
+    if (dLambdaDeg == 0) return peakZhr;
     const double b = dLambdaDeg < 0 ? bPlus : bMinus;
     return peakZhr * std::pow(10.0, -b * std::fabs(dLambdaDeg));
 }
 
-bool wanted(const std::string& code, const SourceSelection& sel, bool byDefault) {
+double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : v; }
+
+// What a step needs of a table row that does not change with the date,
+// worked out once: its window, and the defaults in place of what the
+// table does not give.
+struct PreparedShower {
+    bool shower;  // false for ANT, which is the sporadic antihelion source
+    Window window;
+    double zhr, bPlus, bMinus;
+    double massIndex;  // s = 1 + 2.5 log10 r
+    double peakUncertaintyDeg;
+    double raDriftDegPerDay, decDriftDegPerDay;
+};
+
+const std::vector<PreparedShower>& preparedShowers() {
+    static const std::vector<PreparedShower> prepared = [] {
+        std::vector<PreparedShower> out;
+        for (const ShowerEntry& e : showerTable()) {
+            const double bDefault = e.radioOnly ? as::kDefaultBRadioOnly : as::kDefaultB;
+            const double r = orDefault(e.populationIndex, as::kDefaultPopulationIndex);
+            out.push_back({!std::isnan(e.lambdaMaxDeg), windowOf(e),
+                           orDefault(e.zhr, e.radioOnly ? as::kDefaultZhrRadioOnly : as::kDefaultZhrVariable),
+                           orDefault(e.bPlus, bDefault), orDefault(e.bMinus, bDefault), 1.0 + 2.5 * std::log10(r),
+                           e.radioOnly ? as::kPeakUncertaintyRadioOnlyDeg : as::kPeakUncertaintyDeg,
+                           orDefault(e.raDriftDegPerDay, as::kDefaultDriftDegPerDay),
+                           orDefault(e.decDriftDegPerDay, as::kDefaultDriftDegPerDay)});
+        }
+        return out;
+    }();
+    return prepared;
+}
+
+// Both longitudes lie in [0, 360), so one turn added folds the difference.
+bool inWindow(const Window& w, double sunDeg) {
+    const double intoWindow = sunDeg - w.startDeg;
+    return (intoWindow < 0 ? intoWindow + 360.0 : intoWindow) <= w.lengthDeg;
+}
+
+// The most showers in season at once through the year, for the room a
+// step reserves: the most overlapping windows meet at one's start.
+std::size_t mostShowersInSeason() {
+    static const std::size_t most = [] {
+        const std::vector<PreparedShower>& prepared = preparedShowers();
+        std::size_t m = 0;
+        for (const PreparedShower& at : prepared) {
+            std::size_t n = 0;
+            for (const PreparedShower& p : prepared) n += p.shower && inWindow(p.window, at.window.startDeg);
+            m = std::max(m, n);
+        }
+        return m;
+    }();
+    return most;
+}
+
+bool wanted(std::string_view code, const SourceSelection& sel, bool byDefault) {
     if (byDefault) return true;
     return std::find(sel.codes.begin(), sel.codes.end(), code) != sel.codes.end();
 }
-
-double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : v; }
 
 }  // namespace
 
@@ -212,7 +320,6 @@ double orDefault(double v, double fallback) { return std::isnan(v) ? fallback : 
 static_assert(!as::kSporadicSeasonalVariation, "the sporadic sources below keep one total through the year");
 
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
-    std::vector<Source> out;
     const double sunDeg = solarLongitudeJ2000DegHourly(t);
 
     // Every sporadic strength in proportion to its radio weight, the
@@ -220,7 +327,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
     static const double zhrPerWeight = [] {
         const ShowerEntry* anchor = findShower(as::kSporadicAnchorCode);
         const auto sporadic = std::find_if(kSporadic.begin(), kSporadic.end(), [](const SporadicSource& s) {
-            return std::string(s.code) == as::kSporadicAnchorCode;
+            return s.code == as::kSporadicAnchorCode;
         });
         if (!anchor || !std::isfinite(anchor->zhr) || sporadic == kSporadic.end())
             throw std::logic_error("the sporadic anchor is not in the shower table");
@@ -232,68 +339,80 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         for (std::size_t i = 0; i < kSporadic.size(); ++i) out[i] = zhrPerWeight * radioWeight(kSporadic[i]);
         return out;
     }();
-    out.reserve(kSporadic.size() + 16);
+
+    const std::vector<ShowerEntry>& table = showerTable();
+    const std::vector<PreparedShower>& prepared = preparedShowers();
+    // Which showers can count, before anything is built for them: the
+    // window first, as most of the table is out of season.
+    const auto candidate = [&](std::size_t i) {
+        const PreparedShower& p = prepared[i];
+        if (!p.shower || !(selection.holdAtPeak || inWindow(p.window, sunDeg))) return false;
+        return selection.allShowers || wanted(table[i].code, selection, false);
+    };
+    std::vector<Source> out;
+    out.reserve(kSporadic.size() + (selection.holdAtPeak ? table.size() : mostShowersInSeason()));
+
+    // Four of the six sources share a longitude from the Sun: each
+    // longitude's sine and cosine once a step.
+    std::array<double, kSporadic.size()> longitudeDeg{};
+    std::array<SineCosine, kSporadic.size()> longitude{};
+    std::size_t longitudes = 0;
     for (const SporadicSource& s : kSporadic) {
         if (!wanted(s.code, selection, selection.sporadic)) continue;
-        Source src;
+        const double lonDeg = sunDeg + s.sunCentredLongitudeDeg;
+        std::size_t n = 0;
+        while (n < longitudes && !(longitudeDeg[n] == lonDeg)) ++n;
+        if (n == longitudes) {
+            longitudeDeg[n] = lonDeg;
+            longitude[n] = sineCosine(lonDeg);
+            ++longitudes;
+        }
+        Source& src = out.emplace_back();
         src.code = s.code;
         src.name = s.name;
         src.sporadic = true;
         src.massIndex = as::kSporadicMassIndex;
         src.strength = sporadicStrength[static_cast<std::size_t>(&s - kSporadic.data())];
         src.strengthLow = src.strengthHigh = src.strength;
-        src.samples = sporadicSamples(s, sunDeg);
-        out.push_back(std::move(src));
+        sporadicSamples(s, longitude[n], src.samples);
     }
 
-    const std::vector<ShowerEntry>& table = showerTable();
     for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!candidate(i)) continue;
         const ShowerEntry& e = table[i];
-        if (std::isnan(e.lambdaMaxDeg)) continue;  // ANT: counted as sporadic
-        if (!wanted(e.code, selection, selection.allShowers)) continue;
-        // Outside its window first, before anything is built for it: both
-        // longitudes lie in [0, 360), so one turn added folds the difference.
-        if (!selection.holdAtPeak) {
-            const double intoWindow = sunDeg - windows()[i].startDeg;
-            if ((intoWindow < 0 ? intoWindow + 360.0 : intoWindow) > windows()[i].lengthDeg) continue;
-        }
+        const PreparedShower& p = prepared[i];
 
-        const double zhr = orDefault(e.zhr, e.radioOnly ? as::kDefaultZhrRadioOnly
-                                                        : as::kDefaultZhrVariable);
-        const double bDefault = e.radioOnly ? as::kDefaultBRadioOnly : as::kDefaultB;
-        const double bPlus = orDefault(e.bPlus, bDefault);
-        const double bMinus = orDefault(e.bMinus, bDefault);
-        const double r = orDefault(e.populationIndex, as::kDefaultPopulationIndex);
-
-        Source src;
-        src.code = e.code;
-        src.name = e.name;
-        src.massIndex = 1.0 + 2.5 * std::log10(r);
-
+        double strength, strengthLow, strengthHigh;
         double dLambda = 0;  // lambda - lambda_max, degrees
         if (selection.holdAtPeak) {
-            src.strength = src.strengthLow = src.strengthHigh = zhr;
+            strength = strengthLow = strengthHigh = p.zhr;
         } else {
-            dLambda = wrap180Deg(sunDeg - e.lambdaMaxDeg);
-            const double u =
-                e.radioOnly ? as::kPeakUncertaintyRadioOnlyDeg : as::kPeakUncertaintyDeg;
-            src.strength = profile(zhr, bPlus, bMinus, dLambda);
+            dLambda = wrap180DegNear(sunDeg - e.lambdaMaxDeg);
+            const double u = p.peakUncertaintyDeg;
+            strength = profile(p.zhr, p.bPlus, p.bMinus, dLambda);
             // The profile is single-peaked, so over maxima within +-u the
-            // rate is highest at the nearest point to the peak and lowest
-            // at one of the ends.
+            // rate is highest at the nearest point to the peak (the peak
+            // itself, or the nearer end) and lowest at one of the ends.
             const double lo = dLambda - u, hi = dLambda + u;
-            const double nearest = (lo <= 0 && hi >= 0) ? 0.0 : (std::fabs(lo) < std::fabs(hi) ? lo : hi);
-            src.strengthHigh = profile(zhr, bPlus, bMinus, nearest);
-            src.strengthLow = std::min(profile(zhr, bPlus, bMinus, lo), profile(zhr, bPlus, bMinus, hi));
+            const double atLo = profile(p.zhr, p.bPlus, p.bMinus, lo);
+            const double atHi = profile(p.zhr, p.bPlus, p.bMinus, hi);
+            strengthHigh = (lo <= 0 && hi >= 0) ? profile(p.zhr, p.bPlus, p.bMinus, 0.0)
+                                                : (std::fabs(lo) < std::fabs(hi) ? atLo : atHi);
+            strengthLow = std::min(atLo, atHi);
         }
-        if (!(src.strength > 0)) continue;
+        if (!(strength > 0)) continue;
 
+        Source& src = out.emplace_back();
+        src.code = e.code;
+        src.name = e.name;
+        src.massIndex = p.massIndex;
+        src.strength = strength;
+        src.strengthLow = strengthLow;
+        src.strengthHigh = strengthHigh;
         const double days = dLambda / kSunRateDegPerDay;
-        const double ra = e.raDeg + orDefault(e.raDriftDegPerDay, as::kDefaultDriftDegPerDay) * days;
-        const double dec = std::clamp(
-            e.decDeg + orDefault(e.decDriftDegPerDay, as::kDefaultDriftDegPerDay) * days, -90.0, 90.0);
-        src.samples.push_back({directionFromRaDec(wrap360Deg(ra), dec), 1.0});
-        out.push_back(std::move(src));
+        const double ra = e.raDeg + p.raDriftDegPerDay * days;
+        const double dec = std::clamp(e.decDeg + p.decDriftDegPerDay * days, -90.0, 90.0);
+        src.samples.push_back({directionFromRaDec(wrap360DegNear(ra), dec), 1.0});
     }
     return out;
 }

@@ -6,7 +6,12 @@
 #include "forecast/Time.hpp"
 #include "forecast/Vec3.hpp"
 
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorb::forecast {
@@ -19,9 +24,47 @@ struct RadiantSample {
     double share = 1.0;
 };
 
+// A source's samples, held in place: every step builds a dozen sources,
+// and none of them should cost an allocation. Room for the sporadic
+// pattern's 17; more is refused.
+class RadiantSamples {
+public:
+    static constexpr std::size_t kCapacity = 17;
+
+    RadiantSamples() {}
+    RadiantSamples(std::initializer_list<RadiantSample> samples) {
+        for (const RadiantSample& s : samples) push_back(s);
+    }
+
+    void push_back(const RadiantSample& s) {
+        if (size_ == kCapacity) throw std::length_error("more radiant samples than a source holds");
+        std::construct_at(&slots_.items[size_++], s);
+    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const RadiantSample* begin() const { return slots_.items; }
+    const RadiantSample* end() const { return slots_.items + size_; }
+    const RadiantSample& operator[](std::size_t i) const { return slots_.items[i]; }
+    const RadiantSample& at(std::size_t i) const {
+        if (i >= size_) throw std::out_of_range("no such radiant sample");
+        return slots_.items[i];
+    }
+
+private:
+    // Left unset until used: filling all 17 each time would cost what the
+    // allocation did.
+    union Slots {
+        Slots() {}
+        RadiantSample items[kCapacity];
+    } slots_;
+    std::size_t size_ = 0;
+};
+
+// code and name view text that outlives every step: the tables' own, or a
+// literal.
 struct Source {
-    std::string code;          // IAU code ("QUA"), or the sporadic source ("NAP" ...)
-    std::string name;          // "Quadrantids", "North apex" ...
+    std::string_view code;     // IAU code ("QUA"), or the sporadic source ("NAP" ...)
+    std::string_view name;     // "Quadrantids", "North apex" ...
     bool sporadic = false;
     double massIndex = 2.0;    // s, from r where the table gives r
     // Flux in ZHR-equivalent per hour at the instant, on one scale for
@@ -31,7 +74,7 @@ struct Source {
     // strength for sporadic sources and for a shower held at its peak).
     double strengthLow = 0.0;
     double strengthHigh = 0.0;
-    std::vector<RadiantSample> samples;
+    RadiantSamples samples;
 };
 
 struct SourceSelection {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorb::forecast {
@@ -402,7 +403,7 @@ TEST(SporadicBackground, SpeedExponentIsTheMonthsBestWithinItsBounds) {
     struct Part {
         double speedKmS, budgetExponent, rate;
     };
-    const auto speedOf = [](const std::string& code) {
+    const auto speedOf = [](std::string_view code) {
         if (code == "NAP" || code == "SAP") return 55.0;
         if (code == "NTS" || code == "STS") return 35.0;
         return 30.0;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "forecast/Sources.hpp"
@@ -102,6 +103,23 @@ TEST(ShowerActivity, RadiantDriftsFromTheMaximum) {
     held.holdAtPeak = true;
     const Vec3 v = activeSources(addMinutes(tMax, 5 * 1440.0), held).at(0).samples.at(0).directionJ2000;
     EXPECT_NEAR(std::atan2(v.y, v.x) * 180.0 / M_PI, 48.0, 1e-9);
+}
+
+// A source holds its samples in place: the sporadic pattern fits, one more
+// is refused rather than written past the end, and a copy keeps them.
+TEST(SporadicSources, SamplesHeldInPlaceWithinTheirRoom) {
+    const auto got = activeSources(instantFromUtc(2026, 3, 15, 0), SourceSelection{});
+    const Source* nap = find(got, "NAP");
+    ASSERT_NE(nap, nullptr);
+    Source full = *nap;
+    ASSERT_EQ(full.samples.size(), RadiantSamples::kCapacity);
+    EXPECT_THROW(full.samples.push_back({{0, 0, 1}, 0.0}), std::length_error);
+    EXPECT_THROW((void)full.samples.at(RadiantSamples::kCapacity), std::out_of_range);
+    EXPECT_EQ(full.samples.size(), RadiantSamples::kCapacity);
+    for (std::size_t k = 0; k < full.samples.size(); ++k) {
+        EXPECT_EQ(full.samples[k].share, nap->samples[k].share);
+        EXPECT_EQ(full.samples[k].directionJ2000.z, nap->samples[k].directionJ2000.z);
+    }
 }
 
 // The table's ANT row is the sporadic antihelion source: once, as sporadic.
