@@ -298,6 +298,16 @@ struct ResponseTable::LayerPoint {
     double moments[kMoments] = {};
 };
 
+// What the deposits of every chunk share.
+struct ResponseTable::Deposit {
+    int circleCount, stride, lastSteps, momentIndex, lowMomentIndex;
+    bool pointing;
+    double circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep;
+    std::size_t rowStride, sideValues;
+    const UnitPower *stepPowerOf, *lastPowerOf;
+    const std::vector<double>*runCos, *runSin, *zenithTurns;
+};
+
 ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const Radio& radio,
                                    const TableResolution& res, int threads, TableContent content) {
     checkResolution(res);
@@ -361,9 +371,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // the moments padded to whole pairs of doubles, then the low ones, so
     // that every node and group starts on 16 bytes and its adds need no
     // peeling.
-    constexpr int kPaddedMoments = kMoments + 1;
-    constexpr int kLowOffset = kMassCount + kPaddedMoments;
-    constexpr int kStride = kLowOffset + kLowMoments;
     static_assert(kMassCount % 2 == 0 && kLowOffset % 2 == 0 && kStride % 2 == 0 && kStride == kValues + 1,
                   "whole pairs, room for every value");
     // A table of levels alone sums the weights alone.
@@ -741,6 +748,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * static_cast<std::size_t>(stride);
     const std::size_t sideValues = accumulatorValues / 2;
     const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
+    const Deposit deposit{circleCount, stride, lastSteps, momentIndex, lowMomentIndex, pointing,
+                          circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep,
+                          rowStride, sideValues, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns};
     // Each chunk sums on its own, then joins the total in chunk order as
     // soon as every earlier chunk has: the same total for any number of
     // threads, and only about one chunk's sums per thread alive at a time
@@ -761,127 +771,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             }
         }
         if (acc.empty()) acc.assign(accumulatorValues, 0.0);  // a spare comes back zeroed
-        std::vector<LayerPoint>& chunkPoints = points[static_cast<std::size_t>(chunk)];
-        std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
-                              [](const LayerPoint& lp) { return lp.side == kSideA; });
-        std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size()),
-            arcEl(arcPower.size()), arcHorizontal(arcPower.size());
-        std::vector<double> arcKeep(arcPower.size());
-        for (const LayerPoint& lp : chunkPoints) {
-            const Vec3 &f1 = lp.f1, &f2 = lp.f2;
-            // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
-            // sample c lies at psi = (c + 1/2) step - pi.
-            int first = 0, count = circleCount;
-            if (lp.up1 * lp.up1 + lp.up2 * lp.up2 > 1e-18) {
-                const double middle = (std::atan2(lp.up2, lp.up1) + kPi) / circleStepRad - 0.5;
-                const double quarter = 0.25 * circleCount;
-                first = static_cast<int>(std::floor(middle - quarter)) - 1;
-                count = std::min(circleCount, static_cast<int>(std::ceil(middle + quarter)) + 2 - first);
-                first %= circleCount;
-                if (first < 0) first += circleCount;
-            }
-            const double* cosArc = runCos.data() + first;
-            const double* sinArc = runSin.data() + first;
-            double* power = arcPower.data();
-            double* azArc = arcAz.data();
-            double* elArc = arcEl.data();
-            double* horizontalArc = arcHorizontal.data();
-            double* keep = arcKeep.data();
-            const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
-#pragma omp simd
-            for (int c = 0; c < count; ++c) {
-                const double cs = cosArc[c], sn = sinArc[c];
-                const double sz = cs * f1.z + sn * f2.z;
-                // Above P's horizon and the table's lowest elevation.
-                keep[c] = (cs * up1 + sn * up2 > 0) & (sz >= sinLowest) ? 1.0 : 0.0;
-                const double sinBeta = cs * pl1 + sn * pl2;
-                // Q^(1 - k) for every mass index from one power: the
-                // exponents step by the same amount.
-                power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
-                const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
-                const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
-                azArc[c] = az < 0 ? turned : az;
-                // The elevation waits for the kept samples.
-                elArc[c] = sz;
-                horizontalArc[c] = dx * dx + dy * dy;
-            }
-            // Each path keeps its own copy of the moments, whose address
-            // no other code sees: so the compiler holds them in registers.
-            const auto copyMoments = [&](double* to) __attribute__((always_inline)) {
-                std::fill(to, to + kPaddedMoments, 0.0);
-                std::copy(std::begin(lp.moments), std::end(lp.moments), to);
-            };
-            double moments[kPaddedMoments];
-            copyMoments(moments);
-            const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
-            const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
-                                     double az, double el) __attribute__((always_inline)) {
-                double p = lastStepPower * share;
-                double mass[kMassCount];
-                for (int m = kMassCount - 1; m >= 0; --m) {
-                    mass[m] = lp.base[m] * p;
-                    p *= stepPower;
-                }
-                const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
-                const std::optional<Cell> cell = t.cellOf(az, el, lp.side, true);
-                if (!cell) return;
-                const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
-                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
-                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
-                const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
-                                               row0 + rowStride + col1};
-                for (int k = 0; k < 4; ++k) {
-                    double* dst = static_cast<double*>(__builtin_assume_aligned(acc.data() + corner[k], 16));
-                    const double cw = cell->cw[k], cwm = cw * wm, cwl = cw * wl;
-                    for (int m = 0; m < kMassCount; ++m) dst[m] += cw * mass[m];
-                    if (!pointing) continue;
-                    for (int j = 0; j < kPaddedMoments; ++j) dst[kMassCount + j] += cwm * moments[j];
-                    for (int j = 0; j < kLowMoments; ++j) dst[kLowOffset + j] += cwl * moments[j];
-                }
-            };
-            const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
-                if (lastSteps > 0) {
-                    double p = stepPower;
-                    for (int k = 1; k < lastSteps; ++k) p *= stepPower;
-                    return p;
-                }
-                const double sinBeta = cs * pl1 + sn * pl2;
-                return lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
-            };
-            // Towards the frame's zenith the azimuth columns close in (a
-            // column is one azimuth step times cos(el) wide), so one sample
-            // would step over several: it is split along its arc into parts
-            // at most two columns apart, each of which reaches the columns
-            // either side of it. Rare, so kept out of the common path.
-            const auto splitDeposit = [&](double cs, double sn, double horizontal) __attribute__((noinline)) {
-                double own[kPaddedMoments];
-                copyMoments(own);
-                const double columnDeg = azimuthStep * std::sqrt(horizontal);
-                const int parts =
-                    std::clamp(static_cast<int>(std::ceil(circleStepDeg / (2.0 * columnDeg))), 1, kMaxZenithParts);
-                const double* turn = zenithTurns.data() + static_cast<std::size_t>(parts * (parts - 1) / 2) * 2;
-                for (int part = 0; part < parts; ++part) {
-                    const double cd = turn[2 * part], sd = turn[2 * part + 1];
-                    const double pc = cs * cd - sn * sd, ps = sn * cd + cs * sd;
-                    if (!(pc * up1 + ps * up2 > 0)) continue;  // that part below P's horizon
-                    const double sinBeta = pc * pl1 + ps * pl2;
-                    const double stepPower = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
-                    const double dx = pc * f1.x + ps * f2.x, dy = pc * f1.y + ps * f2.y, sz = pc * f1.z + ps * f2.z;
-                    const double az = fastAtan2(-dy, dx) * kRadToDeg;
-                    const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
-                    deposit(own, stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
-                }
-            };
-            for (int c = 0; c < count; ++c) {
-                if (keep[c] == 0) continue;
-                if (elArc[c] >= zenithSplitSin) [[unlikely]] {
-                    splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
-                    continue;
-                }
-                const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
-                deposit(moments, power[c], lastPowerAt(power[c], cosArc[c], sinArc[c]), 1.0, azArc[c], el);
-            }
-        }
+        t.depositChunk(deposit, points[static_cast<std::size_t>(chunk)], acc.data());
         // One thread at a time adds to the total, outside the lock, so that
         // the others only hand over their sums and go on.
         std::unique_lock<std::mutex> hold(joinLock);
@@ -954,6 +844,172 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     t.logBest_.clear();
     for (const double w : t.best_) t.logBest_.push_back(w > 0 ? std::log(w) : 0.0);
     return t;
+}
+
+// Packs of doubles for the deposits' adds, read and written at any
+// alignment of a double.
+using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
+using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
+#define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
+
+// The deposits of one chunk's points onto its sums, acc.
+[[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, std::vector<LayerPoint>& chunkPoints,
+                                                               double* acc) const {
+    const int circleCount = d.circleCount, stride = d.stride, lastSteps = d.lastSteps;
+    const int momentIndex = d.momentIndex, lowMomentIndex = d.lowMomentIndex;
+    const bool pointing = d.pointing;
+    const double circleStepRad = d.circleStepRad, circleStepDeg = d.circleStepDeg, sinLowest = d.sinLowest;
+    const double zenithSplitSin = d.zenithSplitSin, azimuthStep = d.azimuthStep;
+    const std::size_t rowStride = d.rowStride, sideValues = d.sideValues;
+    const UnitPower &stepPowerOf = *d.stepPowerOf, &lastPowerOf = *d.lastPowerOf;
+    const std::vector<double>&runCos = *d.runCos, &runSin = *d.runSin, &zenithTurns = *d.zenithTurns;
+    constexpr int kMaxZenithParts = assumption::kTableMaxZenithParts;
+    static_assert(kMassCount == 4 && kPaddedMoments == 8 && kLowMoments == 6, "the packs of the adds");
+    std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
+                          [](const LayerPoint& lp) { return lp.side == kSideA; });
+    std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size()),
+        arcEl(arcPower.size()), arcHorizontal(arcPower.size());
+    std::vector<double> arcKeep(arcPower.size());
+    for (const LayerPoint& lp : chunkPoints) {
+        const Vec3 &f1 = lp.f1, &f2 = lp.f2;
+        // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
+        // sample c lies at psi = (c + 1/2) step - pi.
+        int first = 0, count = circleCount;
+        if (lp.up1 * lp.up1 + lp.up2 * lp.up2 > 1e-18) {
+            const double middle = (std::atan2(lp.up2, lp.up1) + kPi) / circleStepRad - 0.5;
+            const double quarter = 0.25 * circleCount;
+            first = static_cast<int>(std::floor(middle - quarter)) - 1;
+            count = std::min(circleCount, static_cast<int>(std::ceil(middle + quarter)) + 2 - first);
+            first %= circleCount;
+            if (first < 0) first += circleCount;
+        }
+        const double* cosArc = runCos.data() + first;
+        const double* sinArc = runSin.data() + first;
+        double* power = arcPower.data();
+        double* azArc = arcAz.data();
+        double* elArc = arcEl.data();
+        double* horizontalArc = arcHorizontal.data();
+        double* keep = arcKeep.data();
+        const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
+#pragma omp simd
+        for (int c = 0; c < count; ++c) {
+            const double cs = cosArc[c], sn = sinArc[c];
+            const double sz = cs * f1.z + sn * f2.z;
+            // Above P's horizon and the table's lowest elevation.
+            keep[c] = (cs * up1 + sn * up2 > 0) & (sz >= sinLowest) ? 1.0 : 0.0;
+            const double sinBeta = cs * pl1 + sn * pl2;
+            // Q^(1 - k) for every mass index from one power: the
+            // exponents step by the same amount.
+            power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+            const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
+            const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
+            azArc[c] = az < 0 ? turned : az;
+            // The elevation waits for the kept samples.
+            elArc[c] = sz;
+            horizontalArc[c] = dx * dx + dy * dy;
+        }
+        // Each path keeps its own copy of the moments, whose address
+        // no other code sees: so the compiler holds them in registers.
+        const auto copyMoments = [&](double* to) __attribute__((always_inline)) {
+            std::fill(to, to + kPaddedMoments, 0.0);
+            std::copy(std::begin(lp.moments), std::end(lp.moments), to);
+        };
+        double moments[kPaddedMoments];
+        copyMoments(moments);
+        const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
+        const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
+                                 double az, double el) __attribute__((always_inline)) {
+            double p = lastStepPower * share;
+            double mass[kMassCount];
+            for (int m = kMassCount - 1; m >= 0; --m) {
+                mass[m] = lp.base[m] * p;
+                p *= stepPower;
+            }
+            const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
+            const std::optional<Cell> cell = cellOf(az, el, lp.side, true);
+            if (!cell) return;
+            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
+            const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
+            const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
+            const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
+                                           row0 + rowStride + col1};
+            // In packs of four and two: each lane one product and one sum,
+            // as the scalar adds, whatever width the processor gives them.
+            const Pack4 massPack = ZORB_PACK(const Pack4, mass);
+            const Pack4 momentsLow = ZORB_PACK(const Pack4, moments), momentsHigh = ZORB_PACK(const Pack4, moments + 4);
+            const Pack2 momentsLast = ZORB_PACK(const Pack2, moments + 4);
+            for (int k = 0; k < 4; ++k) {
+                double* dst = acc + corner[k];
+                const double cw = cell->cw[k], cwm = cw * wm, cwl = cw * wl;
+                ZORB_PACK(Pack4, dst) += cw * massPack;
+                if (!pointing) continue;
+                ZORB_PACK(Pack4, dst + kMassCount) += cwm * momentsLow;
+                ZORB_PACK(Pack4, dst + kMassCount + 4) += cwm * momentsHigh;
+                ZORB_PACK(Pack4, dst + kLowOffset) += cwl * momentsLow;
+                ZORB_PACK(Pack2, dst + kLowOffset + 4) += cwl * momentsLast;
+            }
+        };
+        const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
+            if (lastSteps > 0) {
+                double p = stepPower;
+                for (int k = 1; k < lastSteps; ++k) p *= stepPower;
+                return p;
+            }
+            const double sinBeta = cs * pl1 + sn * pl2;
+            return lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+        };
+        // Towards the frame's zenith the azimuth columns close in (a
+        // column is one azimuth step times cos(el) wide), so one sample
+        // would step over several: it is split along its arc into parts
+        // at most two columns apart, each of which reaches the columns
+        // either side of it. Rare, so kept out of the common path.
+        const auto splitDeposit = [&](double cs, double sn, double horizontal) __attribute__((noinline)) {
+            double own[kPaddedMoments];
+            copyMoments(own);
+            const double columnDeg = azimuthStep * std::sqrt(horizontal);
+            const int parts =
+                std::clamp(static_cast<int>(std::ceil(circleStepDeg / (2.0 * columnDeg))), 1, kMaxZenithParts);
+            const double* turn = zenithTurns.data() + static_cast<std::size_t>(parts * (parts - 1) / 2) * 2;
+            for (int part = 0; part < parts; ++part) {
+                const double cd = turn[2 * part], sd = turn[2 * part + 1];
+                const double pc = cs * cd - sn * sd, ps = sn * cd + cs * sd;
+                if (!(pc * up1 + ps * up2 > 0)) continue;  // that part below P's horizon
+                const double sinBeta = pc * pl1 + ps * pl2;
+                const double stepPower = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+                const double dx = pc * f1.x + ps * f2.x, dy = pc * f1.y + ps * f2.y, sz = pc * f1.z + ps * f2.z;
+                const double az = fastAtan2(-dy, dx) * kRadToDeg;
+                const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
+                deposit(own, stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
+            }
+        };
+        for (int c = 0; c < count; ++c) {
+            if (keep[c] == 0) continue;
+            if (elArc[c] >= zenithSplitSin) [[unlikely]] {
+                splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
+                continue;
+            }
+            const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
+            deposit(moments, power[c], lastPowerAt(power[c], cosArc[c], sinArc[c]), 1.0, azArc[c], el);
+        }
+    }
+}
+
+// The same sums either way: no fused multiply-add is enabled, so each
+// product and sum rounds as the baseline's; AVX2 only widens the adds.
+__attribute__((target("avx2"))) void ResponseTable::depositPointsAvx2(const Deposit& d,
+                                                                       std::vector<LayerPoint>& chunkPoints,
+                                                                       double* acc) const {
+    depositPoints(d, chunkPoints, acc);
+}
+
+void ResponseTable::depositPointsBaseline(const Deposit& d, std::vector<LayerPoint>& chunkPoints, double* acc) const {
+    depositPoints(d, chunkPoints, acc);
+}
+
+void ResponseTable::depositChunk(const Deposit& d, std::vector<LayerPoint>& chunkPoints, double* acc) const {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) depositPointsAvx2(d, chunkPoints, acc);
+    else depositPointsBaseline(d, chunkPoints, acc);
 }
 
 [[gnu::always_inline]] inline std::optional<ResponseTable::Cell> ResponseTable::cellOf(double az, double el, int side,
