@@ -257,6 +257,71 @@ inline LocalDirection localDirection(const Station& from, const Vec3& pointEcefM
     return {n / h, e / h, std::atan2(u, h) * kRadToDeg};
 }
 
+// The tables of the edges' fine azimuths.
+struct EdgeAzimuths {
+    const double *cosB, *sinB;
+    int nodes;
+    double stepDeg;
+};
+
+// One point's part of its side's edges, lowS and highS: per fine azimuth
+// the tangent of the elevation where the point's circle (pole n, both in
+// the path frame) crosses it, where that lies above the point's horizon
+// (zenith up).
+[[gnu::always_inline]] inline void addEdgesOn(const Vec3& n, const Vec3& up, double* lowS, double* highS,
+                                              const EdgeAzimuths& e) {
+    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
+    if (std::abs(n.z) < 1e-12) return;  // a circle through the zenith: a set of no extent
+    const double inverseZ = -1.0 / n.z;
+    // Above the point's horizon c px - s py > 0: the half of the
+    // azimuths within 90 deg of -atan2(py, px), one node more
+    // either side.
+    const double px = up.x - n.x * up.z / n.z, py = up.y - n.y * up.z / n.z;
+    const double centre = -std::atan2(py, px) * kRadToDeg;
+    const int edgeNodes = e.nodes;
+    int first = static_cast<int>(std::floor((centre - 90.0) / e.stepDeg)) - 1;
+    first %= edgeNodes;
+    if (first < 0) first += edgeNodes;
+    const int span = static_cast<int>(std::ceil(180.0 / e.stepDeg)) + 3;
+    // In at most two runs of consecutive nodes, without branches.
+    const int count = std::min(span, edgeNodes);
+    const int runs[2][2] = {{first, std::min(first + count, edgeNodes)}, {0, std::max(0, first + count - edgeNodes)}};
+    for (const auto& run : runs) {
+        const double* cosB = e.cosB;
+        const double* sinB = e.sinB;
+#pragma omp simd
+        for (int b = run[0]; b < run[1]; ++b) {
+            const double c = cosB[b], s = sinB[b];
+            const double tanEl = (n.x * c - n.y * s) * inverseZ;
+            const bool above = c * up.x - s * up.y + tanEl * up.z > 0;  // the point's horizon
+            const double low = above ? tanEl : kNoEdge, high = above ? tanEl : -kNoEdge;
+            const double lowWas = lowS[b], highWas = highS[b];
+            lowS[b] = low < lowWas ? low : lowWas;
+            highS[b] = highWas < high ? high : highWas;
+        }
+    }
+}
+
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// Minima and maxima of products and sums: AVX2 changes none of them.
+__attribute__((target("avx2"))) void addEdgesAvx2(const Vec3& n, const Vec3& up, double* lowS, double* highS,
+                                                  const EdgeAzimuths& e) {
+    addEdgesOn(n, up, lowS, highS, e);
+}
+
+void addEdgesBaseline(const Vec3& n, const Vec3& up, double* lowS, double* highS, const EdgeAzimuths& e) {
+    addEdgesOn(n, up, lowS, highS, e);
+}
+
+void addEdges(const Vec3& n, const Vec3& up, double* lowS, double* highS, const EdgeAzimuths& e) {
+    if (hasAvx2()) addEdgesAvx2(n, up, lowS, highS, e);
+    else addEdgesBaseline(n, up, lowS, highS, e);
+}
+
 }  // namespace
 
 TableResolution defaultResolution() {
@@ -289,7 +354,6 @@ const float* ResponseTable::node(int azimuthIndex, int elevationIndex, int side)
 // its moments.
 struct ResponseTable::LayerPoint {
     Vec3 f1, f2;                // the circle's axes
-    Vec3 normalFrame, upFrame;  // the circle's pole (the spheroid normal's bisector) and P's zenith
     double up1 = 0, up2 = 0;    // the axes' heights above P's horizon
     double pl1 = 0, pl2 = 0;    // their components normal to the scattering plane
     double sin2Phi = 0;
@@ -514,6 +578,23 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
         return sum / 8.0;
     };
+    // The edges: per side and fine azimuth, the lowest and highest
+    // elevation at which any point's circle lies above that point's
+    // horizon. A point's circle crosses each azimuth a once, at
+    // tan(el) = -(n_x cos a - n_y sin a) / n_z in the frame's terms.
+    // Minima and maxima do not depend on the order they are taken in, so
+    // each chunk takes its own as it makes its points.
+    const int edgeNodes = t.edgeNodes_;
+    std::vector<double> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
+    for (int b = 0; b < edgeNodes; ++b) {
+        const double a = b * t.edgeStepDeg_ * kDegToRad;
+        edgeCos[static_cast<std::size_t>(b)] = std::cos(a);
+        edgeSin[static_cast<std::size_t>(b)] = std::sin(a);
+    }
+    const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
+    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> lowTan(kChunks), highTan(kChunks);
+    const EdgeAzimuths edges{edgeCos.data(), edgeSin.data(), edgeNodes, t.edgeStepDeg_};
     std::vector<std::vector<LayerPoint>> points(kChunks);
     std::vector<std::size_t> commonPoints(kChunks, 0);
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
@@ -525,6 +606,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // push_back would pass between the cores.
         std::vector<LayerPoint> out;
         std::size_t common = 0;
+        std::vector<double>& lowT = lowTan[static_cast<std::size_t>(chunk)];
+        std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
+        lowT.assign(edgeValues, kNoEdge);
+        highT.assign(edgeValues, -kNoEdge);
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
@@ -615,8 +700,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     }
                     lp.f1 = toPathFrame(path, u1);
                     lp.f2 = toPathFrame(path, u2);
-                    lp.normalFrame = toPathFrame(path, n);
-                    lp.upFrame = toPathFrame(path, up);
+                    const Vec3 normalFrame = toPathFrame(path, n), upFrame = toPathFrame(path, up);
                     lp.up1 = dot(u1, up);
                     lp.up2 = dot(u2, up);
                     lp.pl1 = dot(u1, plane);
@@ -638,6 +722,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     std::copy(std::begin(moments), std::end(moments), lp.moments);
                     lp.side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
                     out.push_back(lp);
+                    const std::size_t edgeSide = static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
+                    addEdges(normalFrame, upFrame, lowT.data() + edgeSide, highT.data() + edgeSide, edges);
                 }
             }
               }
@@ -647,61 +733,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     }
     for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
 
-    // The edges: per side and fine azimuth, the lowest and highest
-    // elevation at which any point's circle lies above that point's
-    // horizon. A point's circle crosses each azimuth a once, at
-    // tan(el) = -(n_x cos a - n_y sin a) / n_z in the frame's terms.
-    // Minima and maxima do not depend on the order they are taken in.
-    const int edgeNodes = t.edgeNodes_;
-    std::vector<double> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
-    for (int b = 0; b < edgeNodes; ++b) {
-        const double a = b * t.edgeStepDeg_ * kDegToRad;
-        edgeCos[static_cast<std::size_t>(b)] = std::cos(a);
-        edgeSin[static_cast<std::size_t>(b)] = std::sin(a);
-    }
-    const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
-    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
-    std::vector<std::vector<double>> lowTan(kChunks), highTan(kChunks);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (int chunk = 0; chunk < kChunks; ++chunk) {
-        std::vector<double>& lowT = lowTan[static_cast<std::size_t>(chunk)];
-        std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
-        lowT.assign(edgeValues, kNoEdge);
-        highT.assign(edgeValues, -kNoEdge);
-        for (const LayerPoint& lp : points[static_cast<std::size_t>(chunk)]) {
-            const Vec3& n = lp.normalFrame;
-            if (std::abs(n.z) < 1e-12) continue;  // a circle through the zenith: a set of no extent
-            const Vec3& up = lp.upFrame;
-            double* lowS = lowT.data() + static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
-            double* highS = highT.data() + static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
-            const double inverseZ = -1.0 / n.z;
-            // Above the point's horizon c px - s py > 0: the half of the
-            // azimuths within 90 deg of -atan2(py, px), one node more
-            // either side.
-            const double px = up.x - n.x * up.z / n.z, py = up.y - n.y * up.z / n.z;
-            const double centre = -std::atan2(py, px) * kRadToDeg;
-            int first = static_cast<int>(std::floor((centre - 90.0) / t.edgeStepDeg_)) - 1;
-            first %= edgeNodes;
-            if (first < 0) first += edgeNodes;
-            const int span = static_cast<int>(std::ceil(180.0 / t.edgeStepDeg_)) + 3;
-            // In at most two runs of consecutive nodes, without branches.
-            const int count = std::min(span, edgeNodes);
-            const int runs[2][2] = {{first, std::min(first + count, edgeNodes)},
-                                    {0, std::max(0, first + count - edgeNodes)}};
-            for (const auto& run : runs) {
-                const double* cosB = edgeCos.data();
-                const double* sinB = edgeSin.data();
-#pragma omp simd
-                for (int b = run[0]; b < run[1]; ++b) {
-                    const double c = cosB[b], s = sinB[b];
-                    const double tanEl = (n.x * c - n.y * s) * inverseZ;
-                    const bool above = c * up.x - s * up.y + tanEl * up.z > 0;  // the point's horizon
-                    lowS[b] = std::min(lowS[b], above ? tanEl : kNoEdge);
-                    highS[b] = std::max(highS[b], above ? tanEl : -kNoEdge);
-                }
-            }
-        }
-    }
     t.lowEdgeDeg_.assign(edgeValues, kNoEdge);
     t.highEdgeDeg_.assign(edgeValues, -kNoEdge);
     for (std::size_t i = 0; i < edgeValues; ++i) {
@@ -1007,8 +1038,7 @@ void ResponseTable::depositPointsBaseline(const Deposit& d, std::vector<LayerPoi
 }
 
 void ResponseTable::depositChunk(const Deposit& d, std::vector<LayerPoint>& chunkPoints, double* acc) const {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) depositPointsAvx2(d, chunkPoints, acc);
+    if (hasAvx2()) depositPointsAvx2(d, chunkPoints, acc);
     else depositPointsBaseline(d, chunkPoints, acc);
 }
 
