@@ -610,6 +610,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
         lowT.assign(edgeValues, kNoEdge);
         highT.assign(edgeValues, -kNoEdge);
+        // Room for a point per height node of every cell of the chunk's
+        // rows, more than most chunks fill (the grid's corners lie beyond
+        // the horizons): untouched room costs no pages, and growing the
+        // vector costs copies and page faults, which serialise the cores.
+        // Capped, so that the finest resolutions grow instead.
+        constexpr std::size_t kMostReserved = std::size_t{1} << 18;
+        const std::size_t chunkRows = static_cast<std::size_t>((rows - chunk + kChunks - 1) / kChunks);
+        out.reserve(std::min(chunkRows * static_cast<std::size_t>(2 * acrossNodes + 1) * maxNodes, kMostReserved));
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
@@ -791,8 +799,15 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     std::vector<std::vector<double>> finished(kChunks), spare;
     int nextToJoin = 0;
     bool joining = false;
+    // The nodes' solid angles need only the edges: the loop's first item,
+    // beside the first chunks' deposits.
+    std::vector<double> omega;
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (int chunk = 0; chunk < kChunks; ++chunk) {
+    for (int chunk = -1; chunk < kChunks; ++chunk) {
+        if (chunk < 0) {
+            omega = t.nodeSolidAngles(1);
+            continue;
+        }
         std::vector<double> acc;
         {
             const std::lock_guard<std::mutex> hold(joinLock);
@@ -803,6 +818,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
         if (acc.empty()) acc.assign(accumulatorValues, 0.0);  // a spare comes back zeroed
         t.depositChunk(deposit, points[static_cast<std::size_t>(chunk)], acc.data());
+        // Freed here, on many threads, not one after the other at the end.
+        std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(chunk)]);
         // One thread at a time adds to the total, outside the lock, so that
         // the others only hand over their sums and go on.
         std::unique_lock<std::mutex> hold(joinLock);
@@ -826,13 +843,12 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 
     points.clear();
 
-    // Divide by each node's solid angle.
+    // Divide by each node's solid angle. This and the best direction take
+    // about a millisecond on one core: on a busy machine a parallel
+    // region, which waits for every thread of the team, costs more.
     spare.clear();
-    const int team = threads > 0 ? threads : omp_get_max_threads();
-    const std::vector<double> omega = t.nodeSolidAngles(team);
     bool any = false;
     const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
-#pragma omp parallel for schedule(static) reduction(|| : any) num_threads(team)
     for (std::ptrdiff_t n = 0; n < nodes; ++n) {
         const std::size_t node = static_cast<std::size_t>(n);
         for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
@@ -849,7 +865,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // read there; the largest per column, then over the columns (a
     // maximum does not depend on the order it is taken in).
     std::vector<double> columnBest(2 * static_cast<std::size_t>(azimuthNodes) * kMassCount, 0.0);
-#pragma omp parallel for schedule(dynamic, 8) num_threads(team)
     for (int column = 0; column < 2 * azimuthNodes; ++column) {
         const int side = column / azimuthNodes, i = column % azimuthNodes;
         double* best = columnBest.data() + static_cast<std::size_t>(column) * kMassCount;
