@@ -112,7 +112,8 @@ Quadrature gaussLegendre(int n) {
     static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
                                    1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
     const double ax = std::abs(x), ay = std::abs(y);
-    const double hi = std::max(ax, ay), lo = std::min(ax, ay);
+    // std::max and std::min as selects, which GCC vectorises.
+    const double hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
     const double z0 = lo / hi;  // NaN at the origin, replaced below
     const bool fold = z0 > 0.41421356237309503;  // tan(pi/8)
     const double folded = (z0 - 1.0) / (z0 + 1.0);
@@ -140,6 +141,7 @@ public:
     explicit UnitPower(double e) : e_(e) {
         for (int j = 0; j < kCells; ++j) {
             const double mj = 1.0 + static_cast<double>(j) / kCells;
+            cellStart_[j] = mj;
             mantissaPower_[j] = std::pow(mj, e);
             inverse_[j] = 1.0 / mj;
         }
@@ -150,23 +152,34 @@ public:
             c *= (e - n) / (n + 1);
         }
     }
-    double operator()(double q) const {
+    double operator()(double q) const { return inTable(q) ? fromTable(q) : std::pow(q, e_); }
+    // Whether the tables hold q (a q far below any the deposits meet is
+    // left to std::pow).
+    static bool inTable(double q) {
+        const std::uint64_t biased = std::bit_cast<std::uint64_t>(q) >> 52;
+        return biased >= 1023 - kLowestExponent && biased <= 1023;
+    }
+    // q^e from the tables, for q inTable; without a branch, so that a loop
+    // of them vectorises (any other q reads the tables in bounds, and its
+    // value is not used).
+    double fromTable(double q) const {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
-        const int exponent = static_cast<int>(bits >> 52) - 1023;
-        if (exponent < -kLowestExponent || exponent > 0) return std::pow(q, e_);  // q far below any the table meets
-        const int j = static_cast<int>((bits >> 46) & (kCells - 1));
+        const std::uint64_t biased = bits >> 52;
+        const std::uint64_t below = biased > 1023 ? 0 : 1023 - biased;  // -exponent
+        const std::uint64_t k = below > kLowestExponent ? kLowestExponent : below;
+        const std::uint64_t j = (bits >> 46) & (kCells - 1);
         const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-        const double d = (m - (1.0 + static_cast<double>(j) / kCells)) * inverse_[j];
+        const double d = (m - cellStart_[j]) * inverse_[j];
         const double* b = binomial_;
         const double d2 = d * d, d4 = d2 * d2;
         const double series = ((b[0] + b[1] * d) + d2 * (b[2] + b[3] * d)) + d4 * ((b[4] + b[5] * d) + d2 * (b[6] + b[7] * d));
-        return twoPower_[-exponent] * mantissaPower_[j] * series;
+        return twoPower_[k] * mantissaPower_[j] * series;
     }
 
 private:
     static constexpr int kCells = 64, kTerms = 8, kLowestExponent = 64;
     double e_;
-    double mantissaPower_[kCells], inverse_[kCells];
+    double cellStart_[kCells], mantissaPower_[kCells], inverse_[kCells];
     double twoPower_[kLowestExponent + 1];
     double binomial_[kTerms];
 };
@@ -776,7 +789,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             zenithTurns.push_back(std::cos(d));
             zenithTurns.push_back(std::sin(d));
         }
-    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount)), runSin(runCos.size());
+    // (three more, read by the last pack of four of an arc)
+    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount) + 3), runSin(runCos.size());
     for (std::size_t k = 0; k < runCos.size(); ++k) {
         runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
         runSin[k] = circleSin[k % static_cast<std::size_t>(circleCount)];
@@ -898,6 +912,34 @@ using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
 using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
 #define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
 
+// fastAtan2 on a pack of four, step for step: each lane rounds as the
+// scalar form does. The packs pass through memory, so that no function
+// takes a vector by value (whose ABI differs with and without AVX).
+[[gnu::always_inline]] inline void atan2Pack(const double* yIn, const double* xIn, double* out) {
+    const Pack4 y = ZORB_PACK(const Pack4, yIn), x = ZORB_PACK(const Pack4, xIn);
+    using Bits4 = std::int64_t __attribute__((vector_size(32), aligned(8)));
+    static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
+                                   1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
+    constexpr std::int64_t kMagnitude = 0x7FFFFFFFFFFFFFFF;
+    const Pack4 ax = reinterpret_cast<Pack4>(reinterpret_cast<Bits4>(x) & kMagnitude);
+    const Pack4 ay = reinterpret_cast<Pack4>(reinterpret_cast<Bits4>(y) & kMagnitude);
+    const Pack4 zero = {0.0, 0.0, 0.0, 0.0};
+    const Pack4 hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
+    const Pack4 z0 = lo / hi;
+    const auto fold = z0 > 0.41421356237309503;
+    const Pack4 folded = (z0 - 1.0) / (z0 + 1.0);
+    const Pack4 z = fold ? folded : z0;
+    const Pack4 base = fold ? zero + kPi / 4 : zero;
+    const Pack4 s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const Pack4 p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
+                    s8 * ((c[8] + c[9] * s) + s2 * c[10]);
+    const Pack4 r0 = base + z * p, r0c = kPi / 2 - r0;
+    const Pack4 r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
+    const Pack4 r2 = x < 0.0 ? r1c : r1, r2c = -r2;
+    const Pack4 r3 = y < 0.0 ? r2c : r2;
+    ZORB_PACK(Pack4, out) = hi > 0.0 ? r3 : zero;
+}
+
 // The deposits of one chunk's points onto its sums, acc.
 [[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, std::vector<LayerPoint>& chunkPoints,
                                                                double* acc) const {
@@ -913,9 +955,9 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
     static_assert(kMassCount == 4 && kPaddedMoments == 8 && kLowMoments == 6, "the packs of the adds");
     std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
                           [](const LayerPoint& lp) { return lp.side == kSideA; });
-    std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size()),
+    std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size() + 3),
         arcEl(arcPower.size()), arcHorizontal(arcPower.size());
-    std::vector<double> arcKeep(arcPower.size());
+    std::vector<double> arcKeep(arcPower.size()), arcOutside(arcPower.size());
     for (const LayerPoint& lp : chunkPoints) {
         const Vec3 &f1 = lp.f1, &f2 = lp.f2;
         // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
@@ -936,6 +978,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         double* elArc = arcEl.data();
         double* horizontalArc = arcHorizontal.data();
         double* keep = arcKeep.data();
+        double* outside = arcOutside.data();
         const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
 #pragma omp simd
         for (int c = 0; c < count; ++c) {
@@ -946,13 +989,30 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             const double sinBeta = cs * pl1 + sn * pl2;
             // Q^(1 - k) for every mass index from one power: the
             // exponents step by the same amount.
-            power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+            const double q = 1.0 - sin2Phi * (1.0 - sinBeta * sinBeta);
+            power[c] = stepPowerOf.fromTable(q);
+            outside[c] = UnitPower::inTable(q) ? 0.0 : 1.0;
             const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
-            const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
-            azArc[c] = az < 0 ? turned : az;
             // The elevation waits for the kept samples.
             elArc[c] = sz;
             horizontalArc[c] = dx * dx + dy * dy;
+        }
+        // The azimuths four at a time: fastAtan2's steps on packs, which
+        // GCC does not vectorise from the scalar form (it moves the
+        // folded branch's division under a condition).
+        for (int c = 0; c < count; c += 4) {
+            const Pack4 cs = ZORB_PACK(const Pack4, cosArc + c), sn = ZORB_PACK(const Pack4, sinArc + c);
+            double x[4], y[4], angle[4];
+            ZORB_PACK(Pack4, x) = cs * f1.x + sn * f2.x;
+            ZORB_PACK(Pack4, y) = -(cs * f1.y + sn * f2.y);
+            atan2Pack(y, x, angle);
+            const Pack4 az = ZORB_PACK(const Pack4, angle) * kRadToDeg, turned = az + 360.0;
+            ZORB_PACK(Pack4, azArc + c) = az < 0.0 ? turned : az;
+        }
+        for (int c = 0; c < count; ++c) {
+            if (outside[c] == 0) [[likely]] continue;
+            const double sinBeta = cosArc[c] * pl1 + sinArc[c] * pl2;
+            power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
         }
         // Each path keeps its own copy of the moments, whose address
         // no other code sees: so the compiler holds them in registers.
