@@ -1044,11 +1044,17 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             const Pack4 massPack = ZORB_PACK(const Pack4, mass);
             const Pack4 momentsLow = ZORB_PACK(const Pack4, moments), momentsHigh = ZORB_PACK(const Pack4, moments + 4);
             const Pack2 momentsLast = ZORB_PACK(const Pack2, moments + 4);
+            // Unrolled, and the test for the moments taken once.
+            if (!pointing) {
+#pragma GCC unroll 4
+                for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k]) += cell->cw[k] * massPack;
+                return;
+            }
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 double* dst = acc + corner[k];
                 const double cw = cell->cw[k], cwm = cw * wm, cwl = cw * wl;
                 ZORB_PACK(Pack4, dst) += cw * massPack;
-                if (!pointing) continue;
                 ZORB_PACK(Pack4, dst + kMassCount) += cwm * momentsLow;
                 ZORB_PACK(Pack4, dst + kMassCount + 4) += cwm * momentsHigh;
                 ZORB_PACK(Pack4, dst + kLowOffset) += cwl * momentsLow;
