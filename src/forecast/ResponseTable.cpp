@@ -816,10 +816,34 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // The nodes' solid angles need only the edges: the loop's first item,
     // beside the first chunks' deposits.
     std::vector<double> omega;
+    // Divide by each node's solid angle: on the thread that joins the
+    // last chunk, which has the total in its cache, or failing that (the
+    // solid angles not ready then) on this one after the loop. This and
+    // the best direction take about a millisecond on one core: on a busy
+    // machine a parallel region, which waits for every thread of the
+    // team, costs more.
+    bool omegaReady = false, divided = false, any = false;
+    const auto divide = [&] {
+        const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
+        for (std::ptrdiff_t n = 0; n < nodes; ++n) {
+            const std::size_t node = static_cast<std::size_t>(n);
+            for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
+                // The padding between the two groups of moments stays behind.
+                const std::size_t from = j < static_cast<std::size_t>(kHighValues) ? j : j + 1;
+                const double sum = total[(node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride) + from];
+                if (sum != 0) any = true;
+                t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
+                    static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
+            }
+        }
+    };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int chunk = -1; chunk < kChunks; ++chunk) {
         if (chunk < 0) {
-            omega = t.nodeSolidAngles(1);
+            std::vector<double> angles = t.nodeSolidAngles(1);
+            const std::lock_guard<std::mutex> hold(joinLock);
+            omega = std::move(angles);
+            omegaReady = true;
             continue;
         }
         std::vector<double> acc;
@@ -852,28 +876,21 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             spare.push_back(std::move(part));
             ++nextToJoin;
         }
+        if (nextToJoin == kChunks && omegaReady && !divided) {
+            // Every chunk joined: nothing else reads the total or writes
+            // the table now.
+            divided = true;
+            hold.unlock();
+            divide();
+            hold.lock();
+        }
         joining = false;
     }
 
     points.clear();
 
-    // Divide by each node's solid angle. This and the best direction take
-    // about a millisecond on one core: on a busy machine a parallel
-    // region, which waits for every thread of the team, costs more.
     spare.clear();
-    bool any = false;
-    const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
-    for (std::ptrdiff_t n = 0; n < nodes; ++n) {
-        const std::size_t node = static_cast<std::size_t>(n);
-        for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-            // The padding between the two groups of moments stays behind.
-            const std::size_t from = j < static_cast<std::size_t>(kHighValues) ? j : j + 1;
-            const double sum = total[(node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride) + from];
-            if (sum != 0) any = true;
-            t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
-                static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
-        }
-    }
+    if (!divided) divide();
     t.empty_ = !any;
     // The best direction: every node of either side's grid, both sides
     // read there; the largest per column, then over the columns (a
