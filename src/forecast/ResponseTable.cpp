@@ -811,14 +811,17 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     std::vector<double> total(accumulatorValues, 0.0);
     std::mutex joinLock;
     std::vector<std::vector<double>> finished(kChunks), spare;
-    int nextToJoin = 0;
-    bool joining = false;
+    constexpr int kJoinSlices = 16;
+    const std::size_t sliceValues = (accumulatorValues + kJoinSlices - 1) / kJoinSlices;
+    std::vector<int> sliceNext(kJoinSlices, 0), slicesJoined(kChunks, 0);
+    std::vector<char> sliceBusy(kJoinSlices, 0);
+    int slicesDone = 0, started = 0;
     // The nodes' solid angles need only the edges: the loop's first item,
     // beside the first chunks' deposits.
     std::vector<double> omega;
     // Divide by each node's solid angle: on the thread that joins the
-    // last chunk, which has the total in its cache, or failing that (the
-    // solid angles not ready then) on this one after the loop. This and
+    // last slice, within the loop, or failing that (the solid angles not
+    // ready then) on this one after it. This and
     // the best direction take about a millisecond on one core: on a busy
     // machine a parallel region, which waits for every thread of the
     // team, costs more.
@@ -849,6 +852,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         std::vector<double> acc;
         {
             const std::lock_guard<std::mutex> hold(joinLock);
+            ++started;
             if (!spare.empty()) {
                 acc = std::move(spare.back());
                 spare.pop_back();
@@ -858,25 +862,49 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         t.depositChunk(deposit, points[static_cast<std::size_t>(chunk)], acc.data());
         // Freed here, on many threads, not one after the other at the end.
         std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(chunk)]);
-        // One thread at a time adds to the total, outside the lock, so that
-        // the others only hand over their sums and go on.
+        // The total is joined in slices, each taking the chunks in chunk
+        // order, so that several threads can join at once: one slice at a
+        // time per thread, outside the lock, while any slice's next chunk
+        // is ready. Whoever frees a slice or hands over a chunk looks
+        // again, so none is left waiting.
         std::unique_lock<std::mutex> hold(joinLock);
         finished[static_cast<std::size_t>(chunk)] = std::move(acc);
-        if (joining) continue;
-        joining = true;
-        while (nextToJoin < kChunks && !finished[static_cast<std::size_t>(nextToJoin)].empty()) {
-            std::vector<double> part = std::move(finished[static_cast<std::size_t>(nextToJoin)]);
-            finished[static_cast<std::size_t>(nextToJoin)] = {};
+        for (;;) {
+            int slice = -1;
+            for (int k = 0; k < kJoinSlices && slice < 0; ++k) {
+                const std::size_t ks = static_cast<std::size_t>(k);
+                if (!sliceBusy[ks] && sliceNext[ks] < kChunks &&
+                    !finished[static_cast<std::size_t>(sliceNext[ks])].empty())
+                    slice = k;
+            }
+            if (slice < 0) break;
+            const std::size_t ss = static_cast<std::size_t>(slice);
+            const std::size_t part = static_cast<std::size_t>(sliceNext[ss]);
+            sliceBusy[ss] = 1;
+            double* from = finished[part].data();
             hold.unlock();
-            for (std::size_t i = 0; i < accumulatorValues; ++i) {
-                total[i] += part[i];
-                part[i] = 0.0;
+            const std::size_t begin = std::min(ss * sliceValues, accumulatorValues);
+            const std::size_t end = std::min(begin + sliceValues, accumulatorValues);
+            for (std::size_t i = begin; i < end; ++i) {
+                total[i] += from[i];
+                from[i] = 0.0;
             }
             hold.lock();
-            spare.push_back(std::move(part));
-            ++nextToJoin;
+            sliceBusy[ss] = 0;
+            if (++sliceNext[ss] == kChunks) ++slicesDone;
+            if (++slicesJoined[part] < kJoinSlices) continue;
+            if (started < kChunks) {
+                spare.push_back(std::move(finished[part]));
+                continue;
+            }
+            // No chunk needs it any more: freed here, on the joining
+            // threads, rather than all on one after the loop.
+            std::vector<double> done = std::move(finished[part]);
+            hold.unlock();
+            done = {};
+            hold.lock();
         }
-        if (nextToJoin == kChunks && omegaReady && !divided) {
+        if (slicesDone == kJoinSlices && omegaReady && !divided) {
             // Every chunk joined: nothing else reads the total or writes
             // the table now.
             divided = true;
@@ -884,7 +912,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             divide();
             hold.lock();
         }
-        joining = false;
     }
 
     points.clear();
