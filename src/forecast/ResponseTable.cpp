@@ -112,7 +112,8 @@ Quadrature gaussLegendre(int n) {
     static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
                                    1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
     const double ax = std::abs(x), ay = std::abs(y);
-    const double hi = std::max(ax, ay), lo = std::min(ax, ay);
+    // std::max and std::min as selects, which GCC vectorises.
+    const double hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
     const double z0 = lo / hi;  // NaN at the origin, replaced below
     const bool fold = z0 > 0.41421356237309503;  // tan(pi/8)
     const double folded = (z0 - 1.0) / (z0 + 1.0);
@@ -140,6 +141,7 @@ public:
     explicit UnitPower(double e) : e_(e) {
         for (int j = 0; j < kCells; ++j) {
             const double mj = 1.0 + static_cast<double>(j) / kCells;
+            cellStart_[j] = mj;
             mantissaPower_[j] = std::pow(mj, e);
             inverse_[j] = 1.0 / mj;
         }
@@ -150,23 +152,34 @@ public:
             c *= (e - n) / (n + 1);
         }
     }
-    double operator()(double q) const {
+    double operator()(double q) const { return inTable(q) ? fromTable(q) : std::pow(q, e_); }
+    // Whether the tables hold q (a q far below any the deposits meet is
+    // left to std::pow).
+    static bool inTable(double q) {
+        const std::uint64_t biased = std::bit_cast<std::uint64_t>(q) >> 52;
+        return biased >= 1023 - kLowestExponent && biased <= 1023;
+    }
+    // q^e from the tables, for q inTable; without a branch, so that a loop
+    // of them vectorises (any other q reads the tables in bounds, and its
+    // value is not used).
+    double fromTable(double q) const {
         const std::uint64_t bits = std::bit_cast<std::uint64_t>(q);
-        const int exponent = static_cast<int>(bits >> 52) - 1023;
-        if (exponent < -kLowestExponent || exponent > 0) return std::pow(q, e_);  // q far below any the table meets
-        const int j = static_cast<int>((bits >> 46) & (kCells - 1));
+        const std::uint64_t biased = bits >> 52;
+        const std::uint64_t below = biased > 1023 ? 0 : 1023 - biased;  // -exponent
+        const std::uint64_t k = below > kLowestExponent ? kLowestExponent : below;
+        const std::uint64_t j = (bits >> 46) & (kCells - 1);
         const double m = std::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
-        const double d = (m - (1.0 + static_cast<double>(j) / kCells)) * inverse_[j];
+        const double d = (m - cellStart_[j]) * inverse_[j];
         const double* b = binomial_;
         const double d2 = d * d, d4 = d2 * d2;
         const double series = ((b[0] + b[1] * d) + d2 * (b[2] + b[3] * d)) + d4 * ((b[4] + b[5] * d) + d2 * (b[6] + b[7] * d));
-        return twoPower_[-exponent] * mantissaPower_[j] * series;
+        return twoPower_[k] * mantissaPower_[j] * series;
     }
 
 private:
     static constexpr int kCells = 64, kTerms = 8, kLowestExponent = 64;
     double e_;
-    double mantissaPower_[kCells], inverse_[kCells];
+    double cellStart_[kCells], mantissaPower_[kCells], inverse_[kCells];
     double twoPower_[kLowestExponent + 1];
     double binomial_[kTerms];
 };
@@ -257,6 +270,71 @@ inline LocalDirection localDirection(const Station& from, const Vec3& pointEcefM
     return {n / h, e / h, std::atan2(u, h) * kRadToDeg};
 }
 
+// The tables of the edges' fine azimuths.
+struct EdgeAzimuths {
+    const double *cosB, *sinB;
+    int nodes;
+    double stepDeg;
+};
+
+// One point's part of its side's edges, lowS and highS: per fine azimuth
+// the tangent of the elevation where the point's circle (pole n, both in
+// the path frame) crosses it, where that lies above the point's horizon
+// (zenith up).
+[[gnu::always_inline]] inline void addEdgesOn(const Vec3& n, const Vec3& up, double* lowS, double* highS,
+                                              const EdgeAzimuths& e) {
+    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
+    if (std::abs(n.z) < 1e-12) return;  // a circle through the zenith: a set of no extent
+    const double inverseZ = -1.0 / n.z;
+    // Above the point's horizon c px - s py > 0: the half of the
+    // azimuths within 90 deg of -atan2(py, px), one node more
+    // either side.
+    const double px = up.x - n.x * up.z / n.z, py = up.y - n.y * up.z / n.z;
+    const double centre = -std::atan2(py, px) * kRadToDeg;
+    const int edgeNodes = e.nodes;
+    int first = static_cast<int>(std::floor((centre - 90.0) / e.stepDeg)) - 1;
+    first %= edgeNodes;
+    if (first < 0) first += edgeNodes;
+    const int span = static_cast<int>(std::ceil(180.0 / e.stepDeg)) + 3;
+    // In at most two runs of consecutive nodes, without branches.
+    const int count = std::min(span, edgeNodes);
+    const int runs[2][2] = {{first, std::min(first + count, edgeNodes)}, {0, std::max(0, first + count - edgeNodes)}};
+    for (const auto& run : runs) {
+        const double* cosB = e.cosB;
+        const double* sinB = e.sinB;
+#pragma omp simd
+        for (int b = run[0]; b < run[1]; ++b) {
+            const double c = cosB[b], s = sinB[b];
+            const double tanEl = (n.x * c - n.y * s) * inverseZ;
+            const bool above = c * up.x - s * up.y + tanEl * up.z > 0;  // the point's horizon
+            const double low = above ? tanEl : kNoEdge, high = above ? tanEl : -kNoEdge;
+            const double lowWas = lowS[b], highWas = highS[b];
+            lowS[b] = low < lowWas ? low : lowWas;
+            highS[b] = highWas < high ? high : highWas;
+        }
+    }
+}
+
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// Minima and maxima of products and sums: AVX2 changes none of them.
+__attribute__((target("avx2"))) void addEdgesAvx2(const Vec3& n, const Vec3& up, double* lowS, double* highS,
+                                                  const EdgeAzimuths& e) {
+    addEdgesOn(n, up, lowS, highS, e);
+}
+
+void addEdgesBaseline(const Vec3& n, const Vec3& up, double* lowS, double* highS, const EdgeAzimuths& e) {
+    addEdgesOn(n, up, lowS, highS, e);
+}
+
+void addEdges(const Vec3& n, const Vec3& up, double* lowS, double* highS, const EdgeAzimuths& e) {
+    if (hasAvx2()) addEdgesAvx2(n, up, lowS, highS, e);
+    else addEdgesBaseline(n, up, lowS, highS, e);
+}
+
 }  // namespace
 
 TableResolution defaultResolution() {
@@ -289,13 +367,22 @@ const float* ResponseTable::node(int azimuthIndex, int elevationIndex, int side)
 // its moments.
 struct ResponseTable::LayerPoint {
     Vec3 f1, f2;                // the circle's axes
-    Vec3 normalFrame, upFrame;  // the circle's pole (the spheroid normal's bisector) and P's zenith
     double up1 = 0, up2 = 0;    // the axes' heights above P's horizon
     double pl1 = 0, pl2 = 0;    // their components normal to the scattering plane
     double sin2Phi = 0;
     int side = kSideA;
     double base[kMassCount] = {};
     double moments[kMoments] = {};
+};
+
+// What the deposits of every chunk share.
+struct ResponseTable::Deposit {
+    int circleCount, stride, lastSteps, momentIndex, lowMomentIndex;
+    bool pointing;
+    double circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep;
+    std::size_t rowStride, sideValues;
+    const UnitPower *stepPowerOf, *lastPowerOf;
+    const std::vector<double>*runCos, *runSin, *zenithTurns;
 };
 
 ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const Radio& radio,
@@ -361,9 +448,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // the moments padded to whole pairs of doubles, then the low ones, so
     // that every node and group starts on 16 bytes and its adds need no
     // peeling.
-    constexpr int kPaddedMoments = kMoments + 1;
-    constexpr int kLowOffset = kMassCount + kPaddedMoments;
-    constexpr int kStride = kLowOffset + kLowMoments;
     static_assert(kMassCount % 2 == 0 && kLowOffset % 2 == 0 && kStride % 2 == 0 && kStride == kValues + 1,
                   "whole pairs, room for every value");
     // A table of levels alone sums the weights alone.
@@ -507,6 +591,23 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
         return sum / 8.0;
     };
+    // The edges: per side and fine azimuth, the lowest and highest
+    // elevation at which any point's circle lies above that point's
+    // horizon. A point's circle crosses each azimuth a once, at
+    // tan(el) = -(n_x cos a - n_y sin a) / n_z in the frame's terms.
+    // Minima and maxima do not depend on the order they are taken in, so
+    // each chunk takes its own as it makes its points.
+    const int edgeNodes = t.edgeNodes_;
+    std::vector<double> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
+    for (int b = 0; b < edgeNodes; ++b) {
+        const double a = b * t.edgeStepDeg_ * kDegToRad;
+        edgeCos[static_cast<std::size_t>(b)] = std::cos(a);
+        edgeSin[static_cast<std::size_t>(b)] = std::sin(a);
+    }
+    const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
+    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
+    std::vector<std::vector<double>> lowTan(kChunks), highTan(kChunks);
+    const EdgeAzimuths edges{edgeCos.data(), edgeSin.data(), edgeNodes, t.edgeStepDeg_};
     std::vector<std::vector<LayerPoint>> points(kChunks);
     std::vector<std::size_t> commonPoints(kChunks, 0);
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
@@ -518,6 +619,18 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // push_back would pass between the cores.
         std::vector<LayerPoint> out;
         std::size_t common = 0;
+        std::vector<double>& lowT = lowTan[static_cast<std::size_t>(chunk)];
+        std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
+        lowT.assign(edgeValues, kNoEdge);
+        highT.assign(edgeValues, -kNoEdge);
+        // Room for a point per height node of every cell of the chunk's
+        // rows, more than most chunks fill (the grid's corners lie beyond
+        // the horizons): untouched room costs no pages, and growing the
+        // vector costs copies and page faults, which serialise the cores.
+        // Capped, so that the finest resolutions grow instead.
+        constexpr std::size_t kMostReserved = std::size_t{1} << 18;
+        const std::size_t chunkRows = static_cast<std::size_t>((rows - chunk + kChunks - 1) / kChunks);
+        out.reserve(std::min(chunkRows * static_cast<std::size_t>(2 * acrossNodes + 1) * maxNodes, kMostReserved));
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
@@ -608,8 +721,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     }
                     lp.f1 = toPathFrame(path, u1);
                     lp.f2 = toPathFrame(path, u2);
-                    lp.normalFrame = toPathFrame(path, n);
-                    lp.upFrame = toPathFrame(path, up);
+                    const Vec3 normalFrame = toPathFrame(path, n), upFrame = toPathFrame(path, up);
                     lp.up1 = dot(u1, up);
                     lp.up2 = dot(u2, up);
                     lp.pl1 = dot(u1, plane);
@@ -631,6 +743,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     std::copy(std::begin(moments), std::end(moments), lp.moments);
                     lp.side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
                     out.push_back(lp);
+                    const std::size_t edgeSide = static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
+                    addEdges(normalFrame, upFrame, lowT.data() + edgeSide, highT.data() + edgeSide, edges);
                 }
             }
               }
@@ -640,61 +754,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     }
     for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
 
-    // The edges: per side and fine azimuth, the lowest and highest
-    // elevation at which any point's circle lies above that point's
-    // horizon. A point's circle crosses each azimuth a once, at
-    // tan(el) = -(n_x cos a - n_y sin a) / n_z in the frame's terms.
-    // Minima and maxima do not depend on the order they are taken in.
-    const int edgeNodes = t.edgeNodes_;
-    std::vector<double> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
-    for (int b = 0; b < edgeNodes; ++b) {
-        const double a = b * t.edgeStepDeg_ * kDegToRad;
-        edgeCos[static_cast<std::size_t>(b)] = std::cos(a);
-        edgeSin[static_cast<std::size_t>(b)] = std::sin(a);
-    }
-    const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
-    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
-    std::vector<std::vector<double>> lowTan(kChunks), highTan(kChunks);
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (int chunk = 0; chunk < kChunks; ++chunk) {
-        std::vector<double>& lowT = lowTan[static_cast<std::size_t>(chunk)];
-        std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
-        lowT.assign(edgeValues, kNoEdge);
-        highT.assign(edgeValues, -kNoEdge);
-        for (const LayerPoint& lp : points[static_cast<std::size_t>(chunk)]) {
-            const Vec3& n = lp.normalFrame;
-            if (std::abs(n.z) < 1e-12) continue;  // a circle through the zenith: a set of no extent
-            const Vec3& up = lp.upFrame;
-            double* lowS = lowT.data() + static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
-            double* highS = highT.data() + static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
-            const double inverseZ = -1.0 / n.z;
-            // Above the point's horizon c px - s py > 0: the half of the
-            // azimuths within 90 deg of -atan2(py, px), one node more
-            // either side.
-            const double px = up.x - n.x * up.z / n.z, py = up.y - n.y * up.z / n.z;
-            const double centre = -std::atan2(py, px) * kRadToDeg;
-            int first = static_cast<int>(std::floor((centre - 90.0) / t.edgeStepDeg_)) - 1;
-            first %= edgeNodes;
-            if (first < 0) first += edgeNodes;
-            const int span = static_cast<int>(std::ceil(180.0 / t.edgeStepDeg_)) + 3;
-            // In at most two runs of consecutive nodes, without branches.
-            const int count = std::min(span, edgeNodes);
-            const int runs[2][2] = {{first, std::min(first + count, edgeNodes)},
-                                    {0, std::max(0, first + count - edgeNodes)}};
-            for (const auto& run : runs) {
-                const double* cosB = edgeCos.data();
-                const double* sinB = edgeSin.data();
-#pragma omp simd
-                for (int b = run[0]; b < run[1]; ++b) {
-                    const double c = cosB[b], s = sinB[b];
-                    const double tanEl = (n.x * c - n.y * s) * inverseZ;
-                    const bool above = c * up.x - s * up.y + tanEl * up.z > 0;  // the point's horizon
-                    lowS[b] = std::min(lowS[b], above ? tanEl : kNoEdge);
-                    highS[b] = std::max(highS[b], above ? tanEl : -kNoEdge);
-                }
-            }
-        }
-    }
     t.lowEdgeDeg_.assign(edgeValues, kNoEdge);
     t.highEdgeDeg_.assign(edgeValues, -kNoEdge);
     for (std::size_t i = 0; i < edgeValues; ++i) {
@@ -730,7 +789,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             zenithTurns.push_back(std::cos(d));
             zenithTurns.push_back(std::sin(d));
         }
-    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount)), runSin(runCos.size());
+    // (three more, read by the last pack of four of an arc)
+    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount) + 3), runSin(runCos.size());
     for (std::size_t k = 0; k < runCos.size(); ++k) {
         runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
         runSin[k] = circleSin[k % static_cast<std::size_t>(circleCount)];
@@ -741,6 +801,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * static_cast<std::size_t>(stride);
     const std::size_t sideValues = accumulatorValues / 2;
     const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
+    const Deposit deposit{circleCount, stride, lastSteps, momentIndex, lowMomentIndex, pointing,
+                          circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep,
+                          rowStride, sideValues, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns};
     // Each chunk sums on its own, then joins the total in chunk order as
     // soon as every earlier chunk has: the same total for any number of
     // threads, and only about one chunk's sums per thread alive at a time
@@ -748,187 +811,118 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     std::vector<double> total(accumulatorValues, 0.0);
     std::mutex joinLock;
     std::vector<std::vector<double>> finished(kChunks), spare;
-    int nextToJoin = 0;
-    bool joining = false;
+    constexpr int kJoinSlices = 16;
+    const std::size_t sliceValues = (accumulatorValues + kJoinSlices - 1) / kJoinSlices;
+    std::vector<int> sliceNext(kJoinSlices, 0), slicesJoined(kChunks, 0);
+    std::vector<char> sliceBusy(kJoinSlices, 0);
+    int slicesDone = 0, started = 0;
+    // The nodes' solid angles need only the edges: the loop's first item,
+    // beside the first chunks' deposits.
+    std::vector<double> omega;
+    // Divide by each node's solid angle: on the thread that joins the
+    // last slice, within the loop, or failing that (the solid angles not
+    // ready then) on this one after it. This and
+    // the best direction take about a millisecond on one core: on a busy
+    // machine a parallel region, which waits for every thread of the
+    // team, costs more.
+    bool omegaReady = false, divided = false, any = false;
+    const auto divide = [&] {
+        const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
+        for (std::ptrdiff_t n = 0; n < nodes; ++n) {
+            const std::size_t node = static_cast<std::size_t>(n);
+            for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
+                // The padding between the two groups of moments stays behind.
+                const std::size_t from = j < static_cast<std::size_t>(kHighValues) ? j : j + 1;
+                const double sum = total[(node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride) + from];
+                if (sum != 0) any = true;
+                t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
+                    static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
+            }
+        }
+    };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (int chunk = 0; chunk < kChunks; ++chunk) {
+    for (int chunk = -1; chunk < kChunks; ++chunk) {
+        if (chunk < 0) {
+            std::vector<double> angles = t.nodeSolidAngles(1);
+            const std::lock_guard<std::mutex> hold(joinLock);
+            omega = std::move(angles);
+            omegaReady = true;
+            continue;
+        }
         std::vector<double> acc;
         {
             const std::lock_guard<std::mutex> hold(joinLock);
+            ++started;
             if (!spare.empty()) {
                 acc = std::move(spare.back());
                 spare.pop_back();
             }
         }
         if (acc.empty()) acc.assign(accumulatorValues, 0.0);  // a spare comes back zeroed
-        std::vector<LayerPoint>& chunkPoints = points[static_cast<std::size_t>(chunk)];
-        std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
-                              [](const LayerPoint& lp) { return lp.side == kSideA; });
-        std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size()),
-            arcEl(arcPower.size()), arcHorizontal(arcPower.size());
-        std::vector<double> arcKeep(arcPower.size());
-        for (const LayerPoint& lp : chunkPoints) {
-            const Vec3 &f1 = lp.f1, &f2 = lp.f2;
-            // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
-            // sample c lies at psi = (c + 1/2) step - pi.
-            int first = 0, count = circleCount;
-            if (lp.up1 * lp.up1 + lp.up2 * lp.up2 > 1e-18) {
-                const double middle = (std::atan2(lp.up2, lp.up1) + kPi) / circleStepRad - 0.5;
-                const double quarter = 0.25 * circleCount;
-                first = static_cast<int>(std::floor(middle - quarter)) - 1;
-                count = std::min(circleCount, static_cast<int>(std::ceil(middle + quarter)) + 2 - first);
-                first %= circleCount;
-                if (first < 0) first += circleCount;
-            }
-            const double* cosArc = runCos.data() + first;
-            const double* sinArc = runSin.data() + first;
-            double* power = arcPower.data();
-            double* azArc = arcAz.data();
-            double* elArc = arcEl.data();
-            double* horizontalArc = arcHorizontal.data();
-            double* keep = arcKeep.data();
-            const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
-#pragma omp simd
-            for (int c = 0; c < count; ++c) {
-                const double cs = cosArc[c], sn = sinArc[c];
-                const double sz = cs * f1.z + sn * f2.z;
-                // Above P's horizon and the table's lowest elevation.
-                keep[c] = (cs * up1 + sn * up2 > 0) & (sz >= sinLowest) ? 1.0 : 0.0;
-                const double sinBeta = cs * pl1 + sn * pl2;
-                // Q^(1 - k) for every mass index from one power: the
-                // exponents step by the same amount.
-                power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
-                const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
-                const double az = fastAtan2(-dy, dx) * kRadToDeg, turned = az + 360.0;
-                azArc[c] = az < 0 ? turned : az;
-                // The elevation waits for the kept samples.
-                elArc[c] = sz;
-                horizontalArc[c] = dx * dx + dy * dy;
-            }
-            // Each path keeps its own copy of the moments, whose address
-            // no other code sees: so the compiler holds them in registers.
-            const auto copyMoments = [&](double* to) __attribute__((always_inline)) {
-                std::fill(to, to + kPaddedMoments, 0.0);
-                std::copy(std::begin(lp.moments), std::end(lp.moments), to);
-            };
-            double moments[kPaddedMoments];
-            copyMoments(moments);
-            const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
-            const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
-                                     double az, double el) __attribute__((always_inline)) {
-                double p = lastStepPower * share;
-                double mass[kMassCount];
-                for (int m = kMassCount - 1; m >= 0; --m) {
-                    mass[m] = lp.base[m] * p;
-                    p *= stepPower;
-                }
-                const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
-                const std::optional<Cell> cell = t.cellOf(az, el, lp.side, true);
-                if (!cell) return;
-                const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
-                const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
-                const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
-                const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
-                                               row0 + rowStride + col1};
-                for (int k = 0; k < 4; ++k) {
-                    double* dst = static_cast<double*>(__builtin_assume_aligned(acc.data() + corner[k], 16));
-                    const double cw = cell->cw[k], cwm = cw * wm, cwl = cw * wl;
-                    for (int m = 0; m < kMassCount; ++m) dst[m] += cw * mass[m];
-                    if (!pointing) continue;
-                    for (int j = 0; j < kPaddedMoments; ++j) dst[kMassCount + j] += cwm * moments[j];
-                    for (int j = 0; j < kLowMoments; ++j) dst[kLowOffset + j] += cwl * moments[j];
-                }
-            };
-            const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
-                if (lastSteps > 0) {
-                    double p = stepPower;
-                    for (int k = 1; k < lastSteps; ++k) p *= stepPower;
-                    return p;
-                }
-                const double sinBeta = cs * pl1 + sn * pl2;
-                return lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
-            };
-            // Towards the frame's zenith the azimuth columns close in (a
-            // column is one azimuth step times cos(el) wide), so one sample
-            // would step over several: it is split along its arc into parts
-            // at most two columns apart, each of which reaches the columns
-            // either side of it. Rare, so kept out of the common path.
-            const auto splitDeposit = [&](double cs, double sn, double horizontal) __attribute__((noinline)) {
-                double own[kPaddedMoments];
-                copyMoments(own);
-                const double columnDeg = azimuthStep * std::sqrt(horizontal);
-                const int parts =
-                    std::clamp(static_cast<int>(std::ceil(circleStepDeg / (2.0 * columnDeg))), 1, kMaxZenithParts);
-                const double* turn = zenithTurns.data() + static_cast<std::size_t>(parts * (parts - 1) / 2) * 2;
-                for (int part = 0; part < parts; ++part) {
-                    const double cd = turn[2 * part], sd = turn[2 * part + 1];
-                    const double pc = cs * cd - sn * sd, ps = sn * cd + cs * sd;
-                    if (!(pc * up1 + ps * up2 > 0)) continue;  // that part below P's horizon
-                    const double sinBeta = pc * pl1 + ps * pl2;
-                    const double stepPower = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
-                    const double dx = pc * f1.x + ps * f2.x, dy = pc * f1.y + ps * f2.y, sz = pc * f1.z + ps * f2.z;
-                    const double az = fastAtan2(-dy, dx) * kRadToDeg;
-                    const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
-                    deposit(own, stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
-                }
-            };
-            for (int c = 0; c < count; ++c) {
-                if (keep[c] == 0) continue;
-                if (elArc[c] >= zenithSplitSin) [[unlikely]] {
-                    splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
-                    continue;
-                }
-                const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
-                deposit(moments, power[c], lastPowerAt(power[c], cosArc[c], sinArc[c]), 1.0, azArc[c], el);
-            }
-        }
-        // One thread at a time adds to the total, outside the lock, so that
-        // the others only hand over their sums and go on.
+        t.depositChunk(deposit, points[static_cast<std::size_t>(chunk)], acc.data());
+        // Freed here, on many threads, not one after the other at the end.
+        std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(chunk)]);
+        // The total is joined in slices, each taking the chunks in chunk
+        // order, so that several threads can join at once: one slice at a
+        // time per thread, outside the lock, while any slice's next chunk
+        // is ready. Whoever frees a slice or hands over a chunk looks
+        // again, so none is left waiting.
         std::unique_lock<std::mutex> hold(joinLock);
         finished[static_cast<std::size_t>(chunk)] = std::move(acc);
-        if (joining) continue;
-        joining = true;
-        while (nextToJoin < kChunks && !finished[static_cast<std::size_t>(nextToJoin)].empty()) {
-            std::vector<double> part = std::move(finished[static_cast<std::size_t>(nextToJoin)]);
-            finished[static_cast<std::size_t>(nextToJoin)] = {};
+        for (;;) {
+            int slice = -1;
+            for (int k = 0; k < kJoinSlices && slice < 0; ++k) {
+                const std::size_t ks = static_cast<std::size_t>(k);
+                if (!sliceBusy[ks] && sliceNext[ks] < kChunks &&
+                    !finished[static_cast<std::size_t>(sliceNext[ks])].empty())
+                    slice = k;
+            }
+            if (slice < 0) break;
+            const std::size_t ss = static_cast<std::size_t>(slice);
+            const std::size_t part = static_cast<std::size_t>(sliceNext[ss]);
+            sliceBusy[ss] = 1;
+            double* from = finished[part].data();
             hold.unlock();
-            for (std::size_t i = 0; i < accumulatorValues; ++i) {
-                total[i] += part[i];
-                part[i] = 0.0;
+            const std::size_t begin = std::min(ss * sliceValues, accumulatorValues);
+            const std::size_t end = std::min(begin + sliceValues, accumulatorValues);
+            for (std::size_t i = begin; i < end; ++i) {
+                total[i] += from[i];
+                from[i] = 0.0;
             }
             hold.lock();
-            spare.push_back(std::move(part));
-            ++nextToJoin;
+            sliceBusy[ss] = 0;
+            if (++sliceNext[ss] == kChunks) ++slicesDone;
+            if (++slicesJoined[part] < kJoinSlices) continue;
+            if (started < kChunks) {
+                spare.push_back(std::move(finished[part]));
+                continue;
+            }
+            // No chunk needs it any more: freed here, on the joining
+            // threads, rather than all on one after the loop.
+            std::vector<double> done = std::move(finished[part]);
+            hold.unlock();
+            done = {};
+            hold.lock();
         }
-        joining = false;
+        if (slicesDone == kJoinSlices && omegaReady && !divided) {
+            // Every chunk joined: nothing else reads the total or writes
+            // the table now.
+            divided = true;
+            hold.unlock();
+            divide();
+            hold.lock();
+        }
     }
 
     points.clear();
 
-    // Divide by each node's solid angle.
     spare.clear();
-    const int team = threads > 0 ? threads : omp_get_max_threads();
-    const std::vector<double> omega = t.nodeSolidAngles(team);
-    bool any = false;
-    const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
-#pragma omp parallel for schedule(static) reduction(|| : any) num_threads(team)
-    for (std::ptrdiff_t n = 0; n < nodes; ++n) {
-        const std::size_t node = static_cast<std::size_t>(n);
-        for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-            // The padding between the two groups of moments stays behind.
-            const std::size_t from = j < static_cast<std::size_t>(kHighValues) ? j : j + 1;
-            const double sum = total[(node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride) + from];
-            if (sum != 0) any = true;
-            t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
-                static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
-        }
-    }
+    if (!divided) divide();
     t.empty_ = !any;
     // The best direction: every node of either side's grid, both sides
     // read there; the largest per column, then over the columns (a
     // maximum does not depend on the order it is taken in).
     std::vector<double> columnBest(2 * static_cast<std::size_t>(azimuthNodes) * kMassCount, 0.0);
-#pragma omp parallel for schedule(dynamic, 8) num_threads(team)
     for (int column = 0; column < 2 * azimuthNodes; ++column) {
         const int side = column / azimuthNodes, i = column % azimuthNodes;
         double* best = columnBest.data() + static_cast<std::size_t>(column) * kMassCount;
@@ -954,6 +948,223 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     t.logBest_.clear();
     for (const double w : t.best_) t.logBest_.push_back(w > 0 ? std::log(w) : 0.0);
     return t;
+}
+
+// Packs of doubles for the deposits' adds, read and written at any
+// alignment of a double.
+using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
+using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
+#define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
+
+// fastAtan2 on a pack of four, step for step: each lane rounds as the
+// scalar form does. The packs pass through memory, so that no function
+// takes a vector by value (whose ABI differs with and without AVX).
+[[gnu::always_inline]] inline void atan2Pack(const double* yIn, const double* xIn, double* out) {
+    const Pack4 y = ZORB_PACK(const Pack4, yIn), x = ZORB_PACK(const Pack4, xIn);
+    using Bits4 = std::int64_t __attribute__((vector_size(32), aligned(8)));
+    static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
+                                   1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
+    constexpr std::int64_t kMagnitude = 0x7FFFFFFFFFFFFFFF;
+    const Pack4 ax = reinterpret_cast<Pack4>(reinterpret_cast<Bits4>(x) & kMagnitude);
+    const Pack4 ay = reinterpret_cast<Pack4>(reinterpret_cast<Bits4>(y) & kMagnitude);
+    const Pack4 zero = {0.0, 0.0, 0.0, 0.0};
+    const Pack4 hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
+    const Pack4 z0 = lo / hi;
+    const auto fold = z0 > 0.41421356237309503;
+    const Pack4 folded = (z0 - 1.0) / (z0 + 1.0);
+    const Pack4 z = fold ? folded : z0;
+    const Pack4 base = fold ? zero + kPi / 4 : zero;
+    const Pack4 s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const Pack4 p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
+                    s8 * ((c[8] + c[9] * s) + s2 * c[10]);
+    const Pack4 r0 = base + z * p, r0c = kPi / 2 - r0;
+    const Pack4 r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
+    const Pack4 r2 = x < 0.0 ? r1c : r1, r2c = -r2;
+    const Pack4 r3 = y < 0.0 ? r2c : r2;
+    ZORB_PACK(Pack4, out) = hi > 0.0 ? r3 : zero;
+}
+
+// The deposits of one chunk's points onto its sums, acc.
+[[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, std::vector<LayerPoint>& chunkPoints,
+                                                               double* acc) const {
+    const int circleCount = d.circleCount, stride = d.stride, lastSteps = d.lastSteps;
+    const int momentIndex = d.momentIndex, lowMomentIndex = d.lowMomentIndex;
+    const bool pointing = d.pointing;
+    const double circleStepRad = d.circleStepRad, circleStepDeg = d.circleStepDeg, sinLowest = d.sinLowest;
+    const double zenithSplitSin = d.zenithSplitSin, azimuthStep = d.azimuthStep;
+    const std::size_t rowStride = d.rowStride, sideValues = d.sideValues;
+    const UnitPower &stepPowerOf = *d.stepPowerOf, &lastPowerOf = *d.lastPowerOf;
+    const std::vector<double>&runCos = *d.runCos, &runSin = *d.runSin, &zenithTurns = *d.zenithTurns;
+    constexpr int kMaxZenithParts = assumption::kTableMaxZenithParts;
+    static_assert(kMassCount == 4 && kPaddedMoments == 8 && kLowMoments == 6, "the packs of the adds");
+    std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
+                          [](const LayerPoint& lp) { return lp.side == kSideA; });
+    std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size() + 3),
+        arcEl(arcPower.size()), arcHorizontal(arcPower.size());
+    std::vector<double> arcKeep(arcPower.size()), arcOutside(arcPower.size());
+    for (const LayerPoint& lp : chunkPoints) {
+        const Vec3 &f1 = lp.f1, &f2 = lp.f2;
+        // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
+        // sample c lies at psi = (c + 1/2) step - pi.
+        int first = 0, count = circleCount;
+        if (lp.up1 * lp.up1 + lp.up2 * lp.up2 > 1e-18) {
+            const double middle = (std::atan2(lp.up2, lp.up1) + kPi) / circleStepRad - 0.5;
+            const double quarter = 0.25 * circleCount;
+            first = static_cast<int>(std::floor(middle - quarter)) - 1;
+            count = std::min(circleCount, static_cast<int>(std::ceil(middle + quarter)) + 2 - first);
+            first %= circleCount;
+            if (first < 0) first += circleCount;
+        }
+        const double* cosArc = runCos.data() + first;
+        const double* sinArc = runSin.data() + first;
+        double* power = arcPower.data();
+        double* azArc = arcAz.data();
+        double* elArc = arcEl.data();
+        double* horizontalArc = arcHorizontal.data();
+        double* keep = arcKeep.data();
+        double* outside = arcOutside.data();
+        const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
+#pragma omp simd
+        for (int c = 0; c < count; ++c) {
+            const double cs = cosArc[c], sn = sinArc[c];
+            const double sz = cs * f1.z + sn * f2.z;
+            // Above P's horizon and the table's lowest elevation.
+            keep[c] = (cs * up1 + sn * up2 > 0) & (sz >= sinLowest) ? 1.0 : 0.0;
+            const double sinBeta = cs * pl1 + sn * pl2;
+            // Q^(1 - k) for every mass index from one power: the
+            // exponents step by the same amount.
+            const double q = 1.0 - sin2Phi * (1.0 - sinBeta * sinBeta);
+            power[c] = stepPowerOf.fromTable(q);
+            outside[c] = UnitPower::inTable(q) ? 0.0 : 1.0;
+            const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
+            // The elevation waits for the kept samples.
+            elArc[c] = sz;
+            horizontalArc[c] = dx * dx + dy * dy;
+        }
+        // The azimuths four at a time: fastAtan2's steps on packs, which
+        // GCC does not vectorise from the scalar form (it moves the
+        // folded branch's division under a condition).
+        for (int c = 0; c < count; c += 4) {
+            const Pack4 cs = ZORB_PACK(const Pack4, cosArc + c), sn = ZORB_PACK(const Pack4, sinArc + c);
+            double x[4], y[4], angle[4];
+            ZORB_PACK(Pack4, x) = cs * f1.x + sn * f2.x;
+            ZORB_PACK(Pack4, y) = -(cs * f1.y + sn * f2.y);
+            atan2Pack(y, x, angle);
+            const Pack4 az = ZORB_PACK(const Pack4, angle) * kRadToDeg, turned = az + 360.0;
+            ZORB_PACK(Pack4, azArc + c) = az < 0.0 ? turned : az;
+        }
+        for (int c = 0; c < count; ++c) {
+            if (outside[c] == 0) [[likely]] continue;
+            const double sinBeta = cosArc[c] * pl1 + sinArc[c] * pl2;
+            power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+        }
+        // Each path keeps its own copy of the moments, whose address
+        // no other code sees: so the compiler holds them in registers.
+        const auto copyMoments = [&](double* to) __attribute__((always_inline)) {
+            std::fill(to, to + kPaddedMoments, 0.0);
+            std::copy(std::begin(lp.moments), std::end(lp.moments), to);
+        };
+        double moments[kPaddedMoments];
+        copyMoments(moments);
+        const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
+        const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
+                                 double az, double el) __attribute__((always_inline)) {
+            double p = lastStepPower * share;
+            double mass[kMassCount];
+            for (int m = kMassCount - 1; m >= 0; --m) {
+                mass[m] = lp.base[m] * p;
+                p *= stepPower;
+            }
+            const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
+            const std::optional<Cell> cell = cellOf(az, el, lp.side, true);
+            if (!cell) return;
+            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
+            const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
+            const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
+            const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
+                                           row0 + rowStride + col1};
+            // In packs of four and two: each lane one product and one sum,
+            // as the scalar adds, whatever width the processor gives them.
+            const Pack4 massPack = ZORB_PACK(const Pack4, mass);
+            const Pack4 momentsLow = ZORB_PACK(const Pack4, moments), momentsHigh = ZORB_PACK(const Pack4, moments + 4);
+            const Pack2 momentsLast = ZORB_PACK(const Pack2, moments + 4);
+            // Unrolled, and the test for the moments taken once.
+            if (!pointing) {
+#pragma GCC unroll 4
+                for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k]) += cell->cw[k] * massPack;
+                return;
+            }
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; ++k) {
+                double* dst = acc + corner[k];
+                const double cw = cell->cw[k], cwm = cw * wm, cwl = cw * wl;
+                ZORB_PACK(Pack4, dst) += cw * massPack;
+                ZORB_PACK(Pack4, dst + kMassCount) += cwm * momentsLow;
+                ZORB_PACK(Pack4, dst + kMassCount + 4) += cwm * momentsHigh;
+                ZORB_PACK(Pack4, dst + kLowOffset) += cwl * momentsLow;
+                ZORB_PACK(Pack2, dst + kLowOffset + 4) += cwl * momentsLast;
+            }
+        };
+        const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
+            if (lastSteps > 0) {
+                double p = stepPower;
+                for (int k = 1; k < lastSteps; ++k) p *= stepPower;
+                return p;
+            }
+            const double sinBeta = cs * pl1 + sn * pl2;
+            return lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+        };
+        // Towards the frame's zenith the azimuth columns close in (a
+        // column is one azimuth step times cos(el) wide), so one sample
+        // would step over several: it is split along its arc into parts
+        // at most two columns apart, each of which reaches the columns
+        // either side of it. Rare, so kept out of the common path.
+        const auto splitDeposit = [&](double cs, double sn, double horizontal) __attribute__((noinline)) {
+            double own[kPaddedMoments];
+            copyMoments(own);
+            const double columnDeg = azimuthStep * std::sqrt(horizontal);
+            const int parts =
+                std::clamp(static_cast<int>(std::ceil(circleStepDeg / (2.0 * columnDeg))), 1, kMaxZenithParts);
+            const double* turn = zenithTurns.data() + static_cast<std::size_t>(parts * (parts - 1) / 2) * 2;
+            for (int part = 0; part < parts; ++part) {
+                const double cd = turn[2 * part], sd = turn[2 * part + 1];
+                const double pc = cs * cd - sn * sd, ps = sn * cd + cs * sd;
+                if (!(pc * up1 + ps * up2 > 0)) continue;  // that part below P's horizon
+                const double sinBeta = pc * pl1 + ps * pl2;
+                const double stepPower = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+                const double dx = pc * f1.x + ps * f2.x, dy = pc * f1.y + ps * f2.y, sz = pc * f1.z + ps * f2.z;
+                const double az = fastAtan2(-dy, dx) * kRadToDeg;
+                const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
+                deposit(own, stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
+            }
+        };
+        for (int c = 0; c < count; ++c) {
+            if (keep[c] == 0) continue;
+            if (elArc[c] >= zenithSplitSin) [[unlikely]] {
+                splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
+                continue;
+            }
+            const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
+            deposit(moments, power[c], lastPowerAt(power[c], cosArc[c], sinArc[c]), 1.0, azArc[c], el);
+        }
+    }
+}
+
+// The same sums either way: no fused multiply-add is enabled, so each
+// product and sum rounds as the baseline's; AVX2 only widens the adds.
+__attribute__((target("avx2"))) void ResponseTable::depositPointsAvx2(const Deposit& d,
+                                                                       std::vector<LayerPoint>& chunkPoints,
+                                                                       double* acc) const {
+    depositPoints(d, chunkPoints, acc);
+}
+
+void ResponseTable::depositPointsBaseline(const Deposit& d, std::vector<LayerPoint>& chunkPoints, double* acc) const {
+    depositPoints(d, chunkPoints, acc);
+}
+
+void ResponseTable::depositChunk(const Deposit& d, std::vector<LayerPoint>& chunkPoints, double* acc) const {
+    if (hasAvx2()) depositPointsAvx2(d, chunkPoints, acc);
+    else depositPointsBaseline(d, chunkPoints, acc);
 }
 
 [[gnu::always_inline]] inline std::optional<ResponseTable::Cell> ResponseTable::cellOf(double az, double el, int side,

@@ -131,6 +131,11 @@ private:
     static constexpr int kMassCount = static_cast<int>(std::size(assumption::kTableMassIndices));
     static constexpr int kHighValues = kMassCount + kMoments;  // all a look-up at the moment mass index needs
     static constexpr int kValues = kHighValues + kLowMoments;
+    // The build's sums per node and side: the weights, the moments padded
+    // to whole pairs of doubles, then the low ones.
+    static constexpr int kPaddedMoments = kMoments + 1;
+    static constexpr int kLowOffset = kMassCount + kPaddedMoments;
+    static constexpr int kStride = kLowOffset + kLowMoments;
     int massCount_ = 0;
     int valuesPerSide_ = 0;
     int azimuthNodes_ = 0, elevationNodes_ = 0;
@@ -178,6 +183,13 @@ private:
         int m0;
         double ts;
     };
+    // One chunk's deposits onto its sums: AVX2 where the processor has
+    // it, the same sums bit for bit.
+    struct Deposit;
+    void depositChunk(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
+    void depositPoints(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
+    void depositPointsAvx2(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
+    void depositPointsBaseline(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
     std::optional<Angles> anglesOf(const Vec3& directionFrame) const;
     std::optional<Cell> cellOf(double azimuthDeg, double elevationDeg, int side, bool clampInside) const;
     MassBracket massBracket(double massIndex) const;
