@@ -110,8 +110,9 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
     BestWeight best(table);
     for (const Source& s : sources) {
         double sum = 0;
+        const ResponseTable::MassReading reading = table.readingFor(s.massIndex);
         for (const RadiantSample& k : s.samples)
-            sum += k.share * table.totalAt(rotate(toFrame, k.directionJ2000), s.massIndex);
+            sum += k.share * table.totalAt(rotate(toFrame, k.directionJ2000), reading);
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
@@ -256,9 +257,10 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.strength = s.strength;
         c.massIndex = s.massIndex;
         double sum = 0, strongestSample = -1;
+        const ResponseTable::MassReading reading = table_.readingFor(s.massIndex);
         for (const RadiantSample& k : s.samples) {
             const Vec3 d = rotate(toFrame, k.directionJ2000);
-            const std::array<SideSums, 2> r = table_.sumsAt(d, s.massIndex);
+            const std::array<SideSums, 2> r = table_.sumsAt(d, reading);
             const double total = r[0].weightM2 + r[1].weightM2;
             sum += k.share * total;
             if (k.share > strongestSample) {

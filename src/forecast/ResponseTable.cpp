@@ -1325,21 +1325,34 @@ double ResponseTable::weightBetween(double w0, double w1, double ts) {
     return std::max(0.0, (1 - t) * w0 + t * w1);
 }
 
+ResponseTable::MassReading ResponseTable::readingFor(double massIndex) const {
+    const MassBracket mb = massBracket(massIndex);
+    MassReading m;
+    m.m0 = mb.m0;
+    m.ts = mb.ts;
+    // The pointing between the two moment mass indices: 1 at the moment
+    // one (the sporadic s), where the low moments are not read.
+    const double sLow = massIndices_[static_cast<std::size_t>(lowMomentIndex_)];
+    const double sHigh = massIndices_[static_cast<std::size_t>(momentIndex_)];
+    m.pointingShare = std::clamp((massIndex - sLow) / (sHigh - sLow), -0.5, 1.5);
+    m.count = !pointing_ ? kMassCount : m.pointingShare == 1 ? kHighValues : kValues;
+    return m;
+}
+
 std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) const {
+    return sumsAt(d, readingFor(massIndex));
+}
+
+std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& reading) const {
     std::array<SideSums, 2> r{};
     const std::optional<Angles> a = anglesOf(d);
     if (!a) return r;
-    const MassBracket mb = massBracket(massIndex);
-    // The pointing between the two moment mass indices: u = 1 at the
-    // moment one (the sporadic s), where the low moments are not read.
-    const double sLow = massIndices_[static_cast<std::size_t>(lowMomentIndex_)];
-    const double sHigh = massIndices_[static_cast<std::size_t>(momentIndex_)];
-    const double u = std::clamp((massIndex - sLow) / (sHigh - sLow), -0.5, 1.5);
-    const int count = !pointing_ ? kMassCount : u == 1 ? kHighValues : kValues;
+    const double u = reading.pointingShare;
+    const int count = reading.count;
     for (int side = 0; side < 2; ++side) {
         double v[kValues];
         if (!sideValues(*a, side, v, count)) continue;
-        const double w = weightBetween(v[mb.m0], v[mb.m0 + 1], mb.ts);
+        const double w = weightBetween(v[reading.m0], v[reading.m0 + 1], reading.ts);
         const double wm = v[momentIndex_];
         if (!(wm > 0 && w > 0)) continue;
         SideSums& out = r[static_cast<std::size_t>(side)];
@@ -1357,8 +1370,10 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
     return r;
 }
 
-double ResponseTable::totalAt(const Vec3& d, double massIndex) const {
-    const std::array<SideSums, 2> r = sumsAt(d, massIndex);
+double ResponseTable::totalAt(const Vec3& d, double massIndex) const { return totalAt(d, readingFor(massIndex)); }
+
+double ResponseTable::totalAt(const Vec3& d, const MassReading& reading) const {
+    const std::array<SideSums, 2> r = sumsAt(d, reading);
     return r[0].weightM2 + r[1].weightM2;
 }
 

@@ -108,6 +108,18 @@ public:
     // sumsAt's: for levels that need no pointing.
     double totalAt(const Vec3& directionFrame, double massIndex) const;
 
+    // A mass index made ready once for many look-ups (all the samples of
+    // one source): the same values as the look-ups above.
+    struct MassReading {
+        int m0 = 0;                // the lower of the bracketing mass indices
+        double ts = 0;             // the way from it to the next
+        double pointingShare = 1;  // the way from the low moment mass index to the moment one
+        int count = 0;             // values read per side
+    };
+    MassReading readingFor(double massIndex) const;
+    std::array<SideSums, 2> sumsAt(const Vec3& directionFrame, const MassReading& reading) const;
+    double totalAt(const Vec3& directionFrame, const MassReading& reading) const;
+
     // Largest total weight over all directions, for the mass index s (the
     // nodes' maxima at the table's mass indices, interpolated).
     double bestTotalM2(double massIndex) const;
