@@ -1152,6 +1152,9 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
 
 // The same sums either way: no fused multiply-add is enabled, so each
 // product and sum rounds as the baseline's; AVX2 only widens the adds.
+// GCC contracts a * b + c wherever an FMA target is on (even for ISO
+// C++), so neither this file nor the build may turn one on: the tables
+// would then differ between processors.
 __attribute__((target("avx2"))) void ResponseTable::depositPointsAvx2(const Deposit& d,
                                                                        std::vector<LayerPoint>& chunkPoints,
                                                                        double* acc) const {
