@@ -1053,10 +1053,15 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             const Pack4 az = ZORB_PACK(const Pack4, angle) * kRadToDeg, turned = az + 360.0;
             ZORB_PACK(Pack4, azArc + c) = az < 0.0 ? turned : az;
         }
+        // The obliquity term's base Q of a trail direction on the circle,
+        // as the arc loop above works it out.
+        const auto obliquityBase = [&](double cs, double sn) __attribute__((always_inline)) {
+            const double sinBeta = cs * pl1 + sn * pl2;
+            return 1.0 - sin2Phi * (1.0 - sinBeta * sinBeta);
+        };
         for (int c = 0; c < count; ++c) {
             if (outside[c] == 0) [[likely]] continue;
-            const double sinBeta = cosArc[c] * pl1 + sinArc[c] * pl2;
-            power[c] = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+            power[c] = stepPowerOf(obliquityBase(cosArc[c], sinArc[c]));
         }
         // Each path keeps its own copy of the moments, whose address
         // no other code sees: so the compiler holds them in registers.
@@ -1111,8 +1116,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                 for (int k = 1; k < lastSteps; ++k) p *= stepPower;
                 return p;
             }
-            const double sinBeta = cs * pl1 + sn * pl2;
-            return lastPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+            return lastPowerOf(obliquityBase(cs, sn));
         };
         // Towards the frame's zenith the azimuth columns close in (a
         // column is one azimuth step times cos(el) wide), so one sample
@@ -1130,8 +1134,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                 const double cd = turn[2 * part], sd = turn[2 * part + 1];
                 const double pc = cs * cd - sn * sd, ps = sn * cd + cs * sd;
                 if (!(pc * up1 + ps * up2 > 0)) continue;  // that part below P's horizon
-                const double sinBeta = pc * pl1 + ps * pl2;
-                const double stepPower = stepPowerOf(1.0 - sin2Phi * (1.0 - sinBeta * sinBeta));
+                const double stepPower = stepPowerOf(obliquityBase(pc, ps));
                 const double dx = pc * f1.x + ps * f2.x, dy = pc * f1.y + ps * f2.y, sz = pc * f1.z + ps * f2.z;
                 const double az = fastAtan2(-dy, dx) * kRadToDeg;
                 const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
