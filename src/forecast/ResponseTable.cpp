@@ -999,9 +999,26 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
     static_assert(kMassCount == 4 && kPaddedMoments == 8 && kLowMoments == 6, "the packs of the adds");
     std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
                           [](const LayerPoint& lp) { return lp.side == kSideA; });
-    std::vector<double> arcPower(static_cast<std::size_t>(circleCount)), arcAz(arcPower.size() + 3),
-        arcEl(arcPower.size()), arcHorizontal(arcPower.size());
-    std::vector<double> arcKeep(arcPower.size()), arcOutside(arcPower.size());
+    // Room for the last pack of four of an arc in every array.
+    const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 3;
+    std::vector<double> arcPower(arcRoom), arcAz(arcRoom), arcEl(arcRoom), arcHorizontal(arcRoom);
+    std::vector<double> arcKeep(arcRoom), arcOutside(arcRoom), arcElevation(arcRoom);
+    // Per kept sample its cell: the first corner's offset, the step to
+    // the next column, the four weights (each corner's in a row of its
+    // own) and whether it lies between its column's edges.
+    std::vector<double> arcCornerWeight(arcRoom * 4);
+    std::vector<std::int64_t> arcCorner(arcRoom), arcColumnStep(arcRoom);
+    std::vector<char> arcInside(arcRoom);
+    // The kept samples of an arc in order (about half of it: the rest
+    // lies below the table's lowest elevation or P's horizon): the work
+    // past the first loop is done for them alone.
+    std::vector<int> arcKept(arcRoom, 0);
+    const int edgeNodes = edgeNodes_, azimuthNodes = azimuthNodes_, elevationNodes = elevationNodes_;
+    const int fractionCells = fractionCells_;
+    const double inverseEdgeStep = inverseEdgeStep_, inverseAzimuthStep = inverseAzimuthStep_;
+    const int* fractionStart = fractionStart_.data();
+    const double* nodeFraction = nodeFraction_.data();
+    const double* inverseFractionStep = inverseFractionStep_.data();
     for (const LayerPoint& lp : chunkPoints) {
         const Vec3 &f1 = lp.f1, &f2 = lp.f2;
         // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
@@ -1023,6 +1040,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         double* horizontalArc = arcHorizontal.data();
         double* keep = arcKeep.data();
         double* outside = arcOutside.data();
+        double* elevationArc = arcElevation.data();
         const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
 #pragma omp simd
         for (int c = 0; c < count; ++c) {
@@ -1041,17 +1059,39 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             elArc[c] = sz;
             horizontalArc[c] = dx * dx + dy * dy;
         }
-        // The azimuths four at a time: fastAtan2's steps on packs, which
-        // GCC does not vectorise from the scalar form (it moves the
-        // folded branch's division under a condition).
-        for (int c = 0; c < count; c += 4) {
-            const Pack4 cs = ZORB_PACK(const Pack4, cosArc + c), sn = ZORB_PACK(const Pack4, sinArc + c);
+        int* kept = arcKept.data();
+        int keptCount = 0;
+        for (int c = 0; c < count; ++c) {
+            kept[keptCount] = c;
+            keptCount += keep[c] != 0;
+        }
+        // The last pack reads samples in the arrays' bounds.
+        for (int k = keptCount; k < keptCount + 3; ++k) kept[k] = 0;
+        // The azimuths and elevations four at a time: fastAtan2's steps on
+        // packs, which GCC does not vectorise from the scalar form (it
+        // moves the folded branch's division under a condition).
+        for (int k = 0; k < keptCount; k += 4) {
+            double cs4[4], sn4[4];
+            for (int lane = 0; lane < 4; ++lane) {
+                cs4[lane] = cosArc[kept[k + lane]];
+                sn4[lane] = sinArc[kept[k + lane]];
+            }
+            const Pack4 cs = ZORB_PACK(const Pack4, cs4), sn = ZORB_PACK(const Pack4, sn4);
             double x[4], y[4], angle[4];
             ZORB_PACK(Pack4, x) = cs * f1.x + sn * f2.x;
             ZORB_PACK(Pack4, y) = -(cs * f1.y + sn * f2.y);
             atan2Pack(y, x, angle);
             const Pack4 az = ZORB_PACK(const Pack4, angle) * kRadToDeg, turned = az + 360.0;
-            ZORB_PACK(Pack4, azArc + c) = az < 0.0 ? turned : az;
+            ZORB_PACK(Pack4, azArc + k) = az < 0.0 ? turned : az;
+            const Pack4 xs = ZORB_PACK(const Pack4, x), ys = ZORB_PACK(const Pack4, y);
+            const Pack4 horizontal = xs * xs + ys * ys;
+            double h[4], sz[4];
+            // Square roots as the scalar ones round (SSE2, on any x86-64).
+            ZORB_PACK(Pack2, h) = __builtin_ia32_sqrtpd(__builtin_shufflevector(horizontal, horizontal, 0, 1));
+            ZORB_PACK(Pack2, h + 2) = __builtin_ia32_sqrtpd(__builtin_shufflevector(horizontal, horizontal, 2, 3));
+            ZORB_PACK(Pack4, sz) = cs * f1.z + sn * f2.z;
+            atan2Pack(sz, h, angle);
+            ZORB_PACK(Pack4, elevationArc + k) = ZORB_PACK(const Pack4, angle) * kRadToDeg;
         }
         // The obliquity term's base Q of a trail direction on the circle,
         // as the arc loop above works it out.
@@ -1072,22 +1112,10 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         double moments[kPaddedMoments];
         copyMoments(moments);
         const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
-        const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
-                                 double az, double el) __attribute__((always_inline)) {
-            double p = lastStepPower * share;
-            double mass[kMassCount];
-            for (int m = kMassCount - 1; m >= 0; --m) {
-                mass[m] = lp.base[m] * p;
-                p *= stepPower;
-            }
+        // One sample's adds onto the four corners of its cell.
+        const auto addCorners = [&](const double* moments, const double* mass, const double* cw,
+                                    const std::size_t* corner) __attribute__((always_inline)) {
             const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
-            const std::optional<Cell> cell = cellOf(az, el, lp.side, true);
-            if (!cell) return;
-            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
-            const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
-            const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
-            const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
-                                           row0 + rowStride + col1};
             // In packs of four and two: each lane one product and one sum,
             // as the scalar adds, whatever width the processor gives them.
             const Pack4 massPack = ZORB_PACK(const Pack4, mass);
@@ -1096,19 +1124,36 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             // Unrolled, and the test for the moments taken once.
             if (!pointing) {
 #pragma GCC unroll 4
-                for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k]) += cell->cw[k] * massPack;
+                for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k]) += cw[k] * massPack;
                 return;
             }
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) {
                 double* dst = acc + corner[k];
-                const double cw = cell->cw[k], cwm = cw * wm, cwl = cw * wl;
-                ZORB_PACK(Pack4, dst) += cw * massPack;
+                const double w = cw[k], cwm = w * wm, cwl = w * wl;
+                ZORB_PACK(Pack4, dst) += w * massPack;
                 ZORB_PACK(Pack4, dst + kMassCount) += cwm * momentsLow;
                 ZORB_PACK(Pack4, dst + kMassCount + 4) += cwm * momentsHigh;
                 ZORB_PACK(Pack4, dst + kLowOffset) += cwl * momentsLow;
                 ZORB_PACK(Pack2, dst + kLowOffset + 4) += cwl * momentsLast;
             }
+        };
+        const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
+                                 double az, double el) __attribute__((always_inline)) {
+            double p = lastStepPower * share;
+            double mass[kMassCount];
+            for (int m = kMassCount - 1; m >= 0; --m) {
+                mass[m] = lp.base[m] * p;
+                p *= stepPower;
+            }
+            const std::optional<Cell> cell = cellOf(az, el, lp.side, true);
+            if (!cell) return;
+            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
+            const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
+            const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
+            const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
+                                           row0 + rowStride + col1};
+            addCorners(moments, mass, cell->cw, corner);
         };
         const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
             if (lastSteps > 0) {
@@ -1141,14 +1186,98 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                 deposit(own, stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
             }
         };
-        for (int c = 0; c < count; ++c) {
-            if (keep[c] == 0) continue;
+        // The kept samples' cells, four at a time: cellOf's steps, the
+        // elevation clamped onto the column, each lane rounding as the
+        // scalar form does; the look-ups lane by lane.
+        {
+            using Int4 = int __attribute__((vector_size(16)));
+            const std::size_t edgeOffset = static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
+            const double* lowDeg = lowEdgeDeg_.data() + edgeOffset;
+            const double* highDeg = highEdgeDeg_.data() + edgeOffset;
+            double* cwArc = arcCornerWeight.data();
+            std::int64_t* cornerArc = arcCorner.data();
+            std::int64_t* columnStepArc = arcColumnStep.data();
+            char* insideArc = arcInside.data();
+            const std::int64_t strideWide = stride, rowStrideWide = static_cast<std::int64_t>(rowStride);
+            const std::int64_t sideWide = static_cast<std::int64_t>(sideOffset);
+            const Pack4 zero = {0.0, 0.0, 0.0, 0.0}, one = zero + 1.0;
+            for (int k = 0; k < keptCount; k += 4) {
+                const Pack4 az = ZORB_PACK(const Pack4, azArc + k);
+                const Pack4 fb = az * inverseEdgeStep, fa = az * inverseAzimuthStep;
+                const Int4 b = __builtin_convertvector(fb, Int4), i = __builtin_convertvector(fa, Int4);
+                const Pack4 tb = fb - __builtin_convertvector(b, Pack4), ta = fa - __builtin_convertvector(i, Pack4);
+                const Int4 b0 = b >= edgeNodes ? b - edgeNodes : b, b1 = b0 + 1 == edgeNodes ? 0 : b0 + 1;
+                const Int4 i0 = i >= azimuthNodes ? i - azimuthNodes : i, i1 = i0 + 1 == azimuthNodes ? 0 : i0 + 1;
+                double l0v[4], h0v[4], l1v[4], h1v[4];
+                for (int lane = 0; lane < 4; ++lane) {
+                    l0v[lane] = lowDeg[b0[lane]];
+                    h0v[lane] = highDeg[b0[lane]];
+                    l1v[lane] = lowDeg[b1[lane]];
+                    h1v[lane] = highDeg[b1[lane]];
+                }
+                const Pack4 l0 = ZORB_PACK(const Pack4, l0v), h0 = ZORB_PACK(const Pack4, h0v);
+                const Pack4 l1 = ZORB_PACK(const Pack4, l1v), h1 = ZORB_PACK(const Pack4, h1v);
+                const auto inside = (l0 <= h0) & (l1 <= h1);
+                const Pack4 low = l0 + tb * (l1 - l0), high = h0 + tb * (h1 - h0);
+                // std::clamp's steps: max, then min.
+                const Pack4 elevation = ZORB_PACK(const Pack4, elevationArc + k);
+                const Pack4 raised = elevation < low ? low : elevation;
+                const Pack4 el = high < raised ? high : raised;
+                const Pack4 q = (el - low) / (high - low);
+                const Pack4 qRaised = q < 0.0 ? zero : q;
+                const Pack4 qClamped = 1.0 < qRaised ? one : qRaised;
+                // Outside the edges the fraction is never used: 0 keeps
+                // the look-ups in bounds.
+                double u[4];
+                ZORB_PACK(Pack4, u) = inside & (high > low) ? qClamped : zero;
+                double startFraction[4], inverseStep[4];
+                int j0v[4];
+                for (int lane = 0; lane < 4; ++lane) {
+                    const int cell = static_cast<int>(u[lane] * fractionCells);
+                    int j0 = fractionStart[cell < fractionCells - 1 ? cell : fractionCells - 1];
+                    j0 += (j0 + 2 < elevationNodes) & (u[lane] >= nodeFraction[j0 + 1]);
+                    j0v[lane] = j0;
+                    startFraction[lane] = nodeFraction[j0];
+                    inverseStep[lane] = inverseFractionStep[j0];
+                }
+                const Pack4 f = (ZORB_PACK(const Pack4, u) - ZORB_PACK(const Pack4, startFraction)) *
+                                ZORB_PACK(const Pack4, inverseStep);
+                const Pack4 fRaised = f < 0.0 ? zero : f;
+                const Pack4 te = 1.0 < fRaised ? one : fRaised;
+                ZORB_PACK(Pack4, cwArc + k) = (1 - ta) * (1 - te);
+                ZORB_PACK(Pack4, cwArc + arcRoom + k) = ta * (1 - te);
+                ZORB_PACK(Pack4, cwArc + 2 * arcRoom + k) = (1 - ta) * te;
+                ZORB_PACK(Pack4, cwArc + 3 * arcRoom + k) = ta * te;
+                for (int lane = 0; lane < 4; ++lane) {
+                    const std::size_t c = static_cast<std::size_t>(k + lane);
+                    cornerArc[c] = j0v[lane] * rowStrideWide + sideWide + i0[lane] * strideWide;
+                    columnStepArc[c] = (i1[lane] - i0[lane]) * strideWide;
+                    insideArc[c] = inside[lane] != 0;
+                }
+            }
+        }
+        for (int k = 0; k < keptCount; ++k) {
+            const int c = kept[k];
             if (elArc[c] >= zenithSplitSin) [[unlikely]] {
                 splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
                 continue;
             }
-            const double el = fastAtan2(elArc[c], std::sqrt(horizontalArc[c])) * kRadToDeg;
-            deposit(moments, power[c], lastPowerAt(power[c], cosArc[c], sinArc[c]), 1.0, azArc[c], el);
+            const std::size_t ks = static_cast<std::size_t>(k);
+            if (!arcInside[ks]) continue;
+            // The mass-index weights: the same products as deposit's chain,
+            // the base times a pack of the powers.
+            const double stepPower = power[c];
+            double p[kMassCount];
+            p[kMassCount - 1] = lastPowerAt(stepPower, cosArc[c], sinArc[c]);
+            for (int m = kMassCount - 2; m >= 0; --m) p[m] = p[m + 1] * stepPower;
+            double mass[kMassCount];
+            ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * ZORB_PACK(const Pack4, p);
+            const std::size_t first = static_cast<std::size_t>(arcCorner[ks]);
+            const std::size_t second = first + static_cast<std::size_t>(arcColumnStep[ks]);
+            const std::size_t corner[4] = {first, second, first + rowStride, second + rowStride};
+            const double* cwArc = arcCornerWeight.data() + ks;
+            const double cw[4] = {cwArc[0], cwArc[arcRoom], cwArc[2 * arcRoom], cwArc[3 * arcRoom]};
+            addCorners(moments, mass, cw, corner);
         }
     }
 }
