@@ -380,7 +380,7 @@ struct ResponseTable::Deposit {
     int circleCount, stride, lastSteps, momentIndex, lowMomentIndex;
     bool pointing;
     double circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep;
-    std::size_t rowStride, sideValues;
+    std::size_t rowStride;
     const UnitPower *stepPowerOf, *lastPowerOf;
     const std::vector<double>*runCos, *runSin, *zenithTurns;
 };
@@ -608,7 +608,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     constexpr double kNoEdge = std::numeric_limits<double>::infinity();
     std::vector<std::vector<double>> lowTan(kChunks), highTan(kChunks);
     const EdgeAzimuths edges{edgeCos.data(), edgeSin.data(), edgeNodes, t.edgeStepDeg_};
-    std::vector<std::vector<LayerPoint>> points(kChunks);
+    // Per chunk and side: a chunk's points of either side in the order
+    // they are made.
+    std::vector<std::vector<LayerPoint>> points(2 * kChunks);
     std::vector<std::size_t> commonPoints(kChunks, 0);
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
 
@@ -617,7 +619,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // Filled and counted here, handed over at the end: the chunks'
         // vectors and counts share cache lines, which every point's
         // push_back would pass between the cores.
-        std::vector<LayerPoint> out;
+        std::vector<LayerPoint> out[2];
         std::size_t common = 0;
         std::vector<double>& lowT = lowTan[static_cast<std::size_t>(chunk)];
         std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
@@ -630,7 +632,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // Capped, so that the finest resolutions grow instead.
         constexpr std::size_t kMostReserved = std::size_t{1} << 18;
         const std::size_t chunkRows = static_cast<std::size_t>((rows - chunk + kChunks - 1) / kChunks);
-        out.reserve(std::min(chunkRows * static_cast<std::size_t>(2 * acrossNodes + 1) * maxNodes, kMostReserved));
+        for (std::vector<LayerPoint>& side : out)
+            side.reserve(std::min(chunkRows * static_cast<std::size_t>(2 * acrossNodes + 1) * maxNodes, kMostReserved));
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
         for (int row = chunk; row < rows; row += kChunks) {
             const double u = (row - alongNodes) * stepM;
@@ -742,14 +745,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                                                       tau};
                     std::copy(std::begin(moments), std::end(moments), lp.moments);
                     lp.side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
-                    out.push_back(lp);
+                    out[lp.side].push_back(lp);
                     const std::size_t edgeSide = static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
                     addEdges(normalFrame, upFrame, lowT.data() + edgeSide, highT.data() + edgeSide, edges);
                 }
             }
               }
         }
-        points[static_cast<std::size_t>(chunk)] = std::move(out);
+        for (int side = 0; side < 2; ++side) points[static_cast<std::size_t>(2 * chunk + side)] = std::move(out[side]);
         commonPoints[static_cast<std::size_t>(chunk)] = common;
     }
     for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
@@ -795,29 +798,31 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
         runSin[k] = circleSin[k % static_cast<std::size_t>(circleCount)];
     }
-    // Side by side, not interleaved: a chunk deposits its points of side A,
-    // then those of B, each on half the sums, which then stay in a core's
-    // cache.
+    // Side by side, not interleaved: each side of a chunk deposits its
+    // points on its own half of the sums (which then stays in a core's
+    // cache), as a piece of work of its own.
     const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * static_cast<std::size_t>(stride);
     const std::size_t sideValues = accumulatorValues / 2;
     const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
     const Deposit deposit{circleCount, stride, lastSteps, momentIndex, lowMomentIndex, pointing,
                           circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep,
-                          rowStride, sideValues, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns};
-    // Each chunk sums on its own, then joins the total in chunk order as
-    // soon as every earlier chunk has: the same total for any number of
-    // threads, and only about one chunk's sums per thread alive at a time
-    // (a fresh 1.2 MB each costs its page faults, thirty of them the cache).
+                          rowStride, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns};
+    // Each chunk's side sums on its own, then joins that side's total in
+    // chunk order as soon as every earlier chunk's has: the same total for
+    // any number of threads, and only about one piece's sums per thread
+    // alive at a time (a fresh 1.1 MB each costs its page faults, sixty of
+    // them the cache).
+    constexpr int kPieces = 2 * kChunks;  // chunk times side
     std::vector<double> total(accumulatorValues, 0.0);
     std::mutex joinLock;
-    std::vector<std::vector<double>> finished(kChunks), spare;
-    constexpr int kJoinSlices = 16;
-    const std::size_t sliceValues = (accumulatorValues + kJoinSlices - 1) / kJoinSlices;
-    std::vector<int> sliceNext(kJoinSlices, 0), slicesJoined(kChunks, 0);
+    std::vector<std::vector<double>> finished(kPieces), spare;
+    constexpr int kSideSlices = 8, kJoinSlices = 2 * kSideSlices;
+    const std::size_t sliceValues = (sideValues + kSideSlices - 1) / kSideSlices;
+    std::vector<int> sliceNext(kJoinSlices, 0), slicesJoined(kPieces, 0);
     std::vector<char> sliceBusy(kJoinSlices, 0);
     int slicesDone = 0, started = 0;
     // The nodes' solid angles need only the edges: the loop's first item,
-    // beside the first chunks' deposits.
+    // beside the first pieces' deposits.
     std::vector<double> omega;
     // Divide by each node's solid angle: on the thread that joins the
     // last slice, within the loop, or failing that (the solid angles not
@@ -841,8 +846,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
     };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (int chunk = -1; chunk < kChunks; ++chunk) {
-        if (chunk < 0) {
+    for (int piece = -1; piece < kPieces; ++piece) {
+        if (piece < 0) {
             std::vector<double> angles = t.nodeSolidAngles(1);
             const std::lock_guard<std::mutex> hold(joinLock);
             omega = std::move(angles);
@@ -858,46 +863,48 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 spare.pop_back();
             }
         }
-        if (acc.empty()) acc.assign(accumulatorValues, 0.0);  // a spare comes back zeroed
-        t.depositChunk(deposit, points[static_cast<std::size_t>(chunk)], acc.data());
+        if (acc.empty()) acc.assign(sideValues, 0.0);  // a spare comes back zeroed
+        t.depositChunk(deposit, points[static_cast<std::size_t>(piece)], acc.data());
         // Freed here, on many threads, not one after the other at the end.
-        std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(chunk)]);
-        // The total is joined in slices, each taking the chunks in chunk
-        // order, so that several threads can join at once: one slice at a
-        // time per thread, outside the lock, while any slice's next chunk
-        // is ready. Whoever frees a slice or hands over a chunk looks
-        // again, so none is left waiting.
+        std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(piece)]);
+        // Each side's total is joined in slices, each taking the chunks in
+        // chunk order, so that several threads can join at once: one slice
+        // at a time per thread, outside the lock, while any slice's next
+        // piece is ready. Whoever frees a slice or hands over a piece
+        // looks again, so none is left waiting.
         std::unique_lock<std::mutex> hold(joinLock);
-        finished[static_cast<std::size_t>(chunk)] = std::move(acc);
+        finished[static_cast<std::size_t>(piece)] = std::move(acc);
         for (;;) {
             int slice = -1;
             for (int k = 0; k < kJoinSlices && slice < 0; ++k) {
                 const std::size_t ks = static_cast<std::size_t>(k);
                 if (!sliceBusy[ks] && sliceNext[ks] < kChunks &&
-                    !finished[static_cast<std::size_t>(sliceNext[ks])].empty())
+                    !finished[static_cast<std::size_t>(2 * sliceNext[ks] + k / kSideSlices)].empty())
                     slice = k;
             }
             if (slice < 0) break;
             const std::size_t ss = static_cast<std::size_t>(slice);
-            const std::size_t part = static_cast<std::size_t>(sliceNext[ss]);
+            const std::size_t side = ss / kSideSlices;
+            const std::size_t part = static_cast<std::size_t>(2 * sliceNext[ss]) + side;
             sliceBusy[ss] = 1;
             double* from = finished[part].data();
             hold.unlock();
-            const std::size_t begin = std::min(ss * sliceValues, accumulatorValues);
-            const std::size_t end = std::min(begin + sliceValues, accumulatorValues);
+            const std::size_t begin = std::min(ss % kSideSlices * sliceValues, sideValues);
+            const std::size_t end = std::min(begin + sliceValues, sideValues);
+            double* to = total.data() + side * sideValues;
             for (std::size_t i = begin; i < end; ++i) {
-                total[i] += from[i];
+                to[i] += from[i];
                 from[i] = 0.0;
             }
             hold.lock();
             sliceBusy[ss] = 0;
             if (++sliceNext[ss] == kChunks) ++slicesDone;
-            if (++slicesJoined[part] < kJoinSlices) continue;
-            if (started < kChunks) {
+            if (++slicesJoined[part] < kSideSlices) continue;
+            if (started < kPieces) {
                 spare.push_back(std::move(finished[part]));
                 continue;
             }
-            // No chunk needs it any more: freed here, on the joining
+            // No piece needs it any more: freed here, on the joining
             // threads, rather than all on one after the loop.
             std::vector<double> done = std::move(finished[part]);
             hold.unlock();
@@ -905,7 +912,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             hold.lock();
         }
         if (slicesDone == kJoinSlices && omegaReady && !divided) {
-            // Every chunk joined: nothing else reads the total or writes
+            // Every piece joined: nothing else reads the total or writes
             // the table now.
             divided = true;
             hold.unlock();
@@ -984,21 +991,20 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
     ZORB_PACK(Pack4, out) = hi > 0.0 ? r3 : zero;
 }
 
-// The deposits of one chunk's points onto its sums, acc.
-[[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, std::vector<LayerPoint>& chunkPoints,
+// The deposits of one chunk's points of one side onto that side's sums,
+// acc.
+[[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, const std::vector<LayerPoint>& sidePoints,
                                                                double* acc) const {
     const int circleCount = d.circleCount, stride = d.stride, lastSteps = d.lastSteps;
     const int momentIndex = d.momentIndex, lowMomentIndex = d.lowMomentIndex;
     const bool pointing = d.pointing;
     const double circleStepRad = d.circleStepRad, circleStepDeg = d.circleStepDeg, sinLowest = d.sinLowest;
     const double zenithSplitSin = d.zenithSplitSin, azimuthStep = d.azimuthStep;
-    const std::size_t rowStride = d.rowStride, sideValues = d.sideValues;
+    const std::size_t rowStride = d.rowStride;
     const UnitPower &stepPowerOf = *d.stepPowerOf, &lastPowerOf = *d.lastPowerOf;
     const std::vector<double>&runCos = *d.runCos, &runSin = *d.runSin, &zenithTurns = *d.zenithTurns;
     constexpr int kMaxZenithParts = assumption::kTableMaxZenithParts;
     static_assert(kMassCount == 4 && kPaddedMoments == 8 && kLowMoments == 6, "the packs of the adds");
-    std::stable_partition(chunkPoints.begin(), chunkPoints.end(),
-                          [](const LayerPoint& lp) { return lp.side == kSideA; });
     // Room for the last pack of four of an arc in every array.
     const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 3;
     std::vector<double> arcPower(arcRoom), arcAz(arcRoom), arcEl(arcRoom), arcHorizontal(arcRoom);
@@ -1019,7 +1025,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
     const int* fractionStart = fractionStart_.data();
     const double* nodeFraction = nodeFraction_.data();
     const double* inverseFractionStep = inverseFractionStep_.data();
-    for (const LayerPoint& lp : chunkPoints) {
+    for (const LayerPoint& lp : sidePoints) {
         const Vec3 &f1 = lp.f1, &f2 = lp.f2;
         // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
         // sample c lies at psi = (c + 1/2) step - pi.
@@ -1111,7 +1117,6 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         };
         double moments[kPaddedMoments];
         copyMoments(moments);
-        const std::size_t sideOffset = static_cast<std::size_t>(lp.side) * sideValues;
         // One sample's adds onto the four corners of its cell.
         const auto addCorners = [&](const double* moments, const double* mass, const double* cw,
                                     const std::size_t* corner) __attribute__((always_inline)) {
@@ -1148,7 +1153,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             }
             const std::optional<Cell> cell = cellOf(az, el, lp.side, true);
             if (!cell) return;
-            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride + sideOffset;
+            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride;
             const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
             const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
             const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
@@ -1199,7 +1204,6 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             std::int64_t* columnStepArc = arcColumnStep.data();
             char* insideArc = arcInside.data();
             const std::int64_t strideWide = stride, rowStrideWide = static_cast<std::int64_t>(rowStride);
-            const std::int64_t sideWide = static_cast<std::int64_t>(sideOffset);
             const Pack4 zero = {0.0, 0.0, 0.0, 0.0}, one = zero + 1.0;
             for (int k = 0; k < keptCount; k += 4) {
                 const Pack4 az = ZORB_PACK(const Pack4, azArc + k);
@@ -1250,7 +1254,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                 ZORB_PACK(Pack4, cwArc + 3 * arcRoom + k) = ta * te;
                 for (int lane = 0; lane < 4; ++lane) {
                     const std::size_t c = static_cast<std::size_t>(k + lane);
-                    cornerArc[c] = j0v[lane] * rowStrideWide + sideWide + i0[lane] * strideWide;
+                    cornerArc[c] = j0v[lane] * rowStrideWide + i0[lane] * strideWide;
                     columnStepArc[c] = (i1[lane] - i0[lane]) * strideWide;
                     insideArc[c] = inside[lane] != 0;
                 }
@@ -1288,18 +1292,18 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
 // C++), so neither this file nor the build may turn one on: the tables
 // would then differ between processors.
 __attribute__((target("avx2"))) void ResponseTable::depositPointsAvx2(const Deposit& d,
-                                                                       std::vector<LayerPoint>& chunkPoints,
+                                                                       const std::vector<LayerPoint>& sidePoints,
                                                                        double* acc) const {
-    depositPoints(d, chunkPoints, acc);
+    depositPoints(d, sidePoints, acc);
 }
 
-void ResponseTable::depositPointsBaseline(const Deposit& d, std::vector<LayerPoint>& chunkPoints, double* acc) const {
-    depositPoints(d, chunkPoints, acc);
+void ResponseTable::depositPointsBaseline(const Deposit& d, const std::vector<LayerPoint>& sidePoints, double* acc) const {
+    depositPoints(d, sidePoints, acc);
 }
 
-void ResponseTable::depositChunk(const Deposit& d, std::vector<LayerPoint>& chunkPoints, double* acc) const {
-    if (hasAvx2()) depositPointsAvx2(d, chunkPoints, acc);
-    else depositPointsBaseline(d, chunkPoints, acc);
+void ResponseTable::depositChunk(const Deposit& d, const std::vector<LayerPoint>& sidePoints, double* acc) const {
+    if (hasAvx2()) depositPointsAvx2(d, sidePoints, acc);
+    else depositPointsBaseline(d, sidePoints, acc);
 }
 
 [[gnu::always_inline]] inline std::optional<ResponseTable::Cell> ResponseTable::cellOf(double az, double el, int side,

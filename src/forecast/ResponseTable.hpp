@@ -195,13 +195,13 @@ private:
         int m0;
         double ts;
     };
-    // One chunk's deposits onto its sums: AVX2 where the processor has
-    // it, the same sums bit for bit.
+    // The deposits of one chunk's points of one side onto that side's
+    // sums: AVX2 where the processor has it, the same sums bit for bit.
     struct Deposit;
-    void depositChunk(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
-    void depositPoints(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
-    void depositPointsAvx2(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
-    void depositPointsBaseline(const Deposit& deposit, std::vector<LayerPoint>& chunkPoints, double* acc) const;
+    void depositChunk(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
+    void depositPoints(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
+    void depositPointsAvx2(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
+    void depositPointsBaseline(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
     std::optional<Angles> anglesOf(const Vec3& directionFrame) const;
     std::optional<Cell> cellOf(double azimuthDeg, double elevationDeg, int side, bool clampInside) const;
     MassBracket massBracket(double massIndex) const;
