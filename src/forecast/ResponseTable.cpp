@@ -1009,12 +1009,6 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
     const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 3;
     std::vector<double> arcPower(arcRoom), arcAz(arcRoom), arcEl(arcRoom), arcHorizontal(arcRoom);
     std::vector<double> arcKeep(arcRoom), arcOutside(arcRoom), arcElevation(arcRoom);
-    // Per kept sample its cell: the first corner's offset, the step to
-    // the next column, the four weights (each corner's in a row of its
-    // own) and whether it lies between its column's edges.
-    std::vector<double> arcCornerWeight(arcRoom * 4);
-    std::vector<std::int64_t> arcCorner(arcRoom), arcColumnStep(arcRoom);
-    std::vector<char> arcInside(arcRoom);
     // The kept samples of an arc in order (about half of it: the rest
     // lies below the table's lowest elevation or P's horizon): the work
     // past the first loop is done for them alone.
@@ -1193,17 +1187,13 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         };
         // The kept samples' cells, four at a time: cellOf's steps, the
         // elevation clamped onto the column, each lane rounding as the
-        // scalar form does; the look-ups lane by lane.
+        // scalar form does; the look-ups and the deposits lane by lane.
         {
             using Int4 = int __attribute__((vector_size(16)));
             const std::size_t edgeOffset = static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
             const double* lowDeg = lowEdgeDeg_.data() + edgeOffset;
             const double* highDeg = highEdgeDeg_.data() + edgeOffset;
-            double* cwArc = arcCornerWeight.data();
-            std::int64_t* cornerArc = arcCorner.data();
-            std::int64_t* columnStepArc = arcColumnStep.data();
-            char* insideArc = arcInside.data();
-            const std::int64_t strideWide = stride, rowStrideWide = static_cast<std::int64_t>(rowStride);
+            const std::size_t strideWide = static_cast<std::size_t>(stride);
             const Pack4 zero = {0.0, 0.0, 0.0, 0.0}, one = zero + 1.0;
             for (int k = 0; k < keptCount; k += 4) {
                 const Pack4 az = ZORB_PACK(const Pack4, azArc + k);
@@ -1248,40 +1238,37 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                                 ZORB_PACK(const Pack4, inverseStep);
                 const Pack4 fRaised = f < 0.0 ? zero : f;
                 const Pack4 te = 1.0 < fRaised ? one : fRaised;
-                ZORB_PACK(Pack4, cwArc + k) = (1 - ta) * (1 - te);
-                ZORB_PACK(Pack4, cwArc + arcRoom + k) = ta * (1 - te);
-                ZORB_PACK(Pack4, cwArc + 2 * arcRoom + k) = (1 - ta) * te;
-                ZORB_PACK(Pack4, cwArc + 3 * arcRoom + k) = ta * te;
-                for (int lane = 0; lane < 4; ++lane) {
-                    const std::size_t c = static_cast<std::size_t>(k + lane);
-                    cornerArc[c] = j0v[lane] * rowStrideWide + i0[lane] * strideWide;
-                    columnStepArc[c] = (i1[lane] - i0[lane]) * strideWide;
-                    insideArc[c] = inside[lane] != 0;
+                double w[4][4];
+                ZORB_PACK(Pack4, w[0]) = (1 - ta) * (1 - te);
+                ZORB_PACK(Pack4, w[1]) = ta * (1 - te);
+                ZORB_PACK(Pack4, w[2]) = (1 - ta) * te;
+                ZORB_PACK(Pack4, w[3]) = ta * te;
+                // The pack's deposits in the arc's order.
+                const int lanes = std::min(4, keptCount - k);
+                for (int lane = 0; lane < lanes; ++lane) {
+                    const int c = kept[k + lane];
+                    if (elArc[c] >= zenithSplitSin) [[unlikely]] {
+                        splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
+                        continue;
+                    }
+                    if (!inside[lane]) continue;
+                    // The mass-index weights: the same products as
+                    // deposit's chain, the base times a pack of the powers.
+                    const double stepPower = power[c];
+                    double p[kMassCount];
+                    p[kMassCount - 1] = lastPowerAt(stepPower, cosArc[c], sinArc[c]);
+                    for (int m = kMassCount - 2; m >= 0; --m) p[m] = p[m + 1] * stepPower;
+                    double mass[kMassCount];
+                    ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * ZORB_PACK(const Pack4, p);
+                    const std::size_t first =
+                        static_cast<std::size_t>(j0v[lane]) * rowStride + static_cast<std::size_t>(i0[lane]) * strideWide;
+                    const std::size_t second = static_cast<std::size_t>(i1[lane]) * strideWide +
+                                               static_cast<std::size_t>(j0v[lane]) * rowStride;
+                    const std::size_t corner[4] = {first, second, first + rowStride, second + rowStride};
+                    const double cw[4] = {w[0][lane], w[1][lane], w[2][lane], w[3][lane]};
+                    addCorners(moments, mass, cw, corner);
                 }
             }
-        }
-        for (int k = 0; k < keptCount; ++k) {
-            const int c = kept[k];
-            if (elArc[c] >= zenithSplitSin) [[unlikely]] {
-                splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
-                continue;
-            }
-            const std::size_t ks = static_cast<std::size_t>(k);
-            if (!arcInside[ks]) continue;
-            // The mass-index weights: the same products as deposit's chain,
-            // the base times a pack of the powers.
-            const double stepPower = power[c];
-            double p[kMassCount];
-            p[kMassCount - 1] = lastPowerAt(stepPower, cosArc[c], sinArc[c]);
-            for (int m = kMassCount - 2; m >= 0; --m) p[m] = p[m + 1] * stepPower;
-            double mass[kMassCount];
-            ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * ZORB_PACK(const Pack4, p);
-            const std::size_t first = static_cast<std::size_t>(arcCorner[ks]);
-            const std::size_t second = first + static_cast<std::size_t>(arcColumnStep[ks]);
-            const std::size_t corner[4] = {first, second, first + rowStride, second + rowStride};
-            const double* cwArc = arcCornerWeight.data() + ks;
-            const double cw[4] = {cwArc[0], cwArc[arcRoom], cwArc[2 * arcRoom], cwArc[3 * arcRoom]};
-            addCorners(moments, mass, cw, corner);
         }
     }
 }
