@@ -459,7 +459,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         throw std::invalid_argument("table resolution too fine: the table would need more than " +
                                     std::to_string(static_cast<long long>(assumption::kTableMaxBuildBytes / (1 << 20))) +
                                     " MB to build");
-    t.data_.assign(nodeValues, 0.0f);
 
     const Quadrature heights = gaussHermite(res.heightNodes);
     std::vector<double> heightKm(heights.x.size()), heightWeightM(heights.x.size());
@@ -478,7 +477,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const double minElevation = std::min(path.own.minElevationDeg, path.partner.minElevationDeg);
     const double rangeM = visibleGroundRangeM(topKm, minElevation) + assumption::kTableGridMarginKm * 1000.0;
     const double halfPathM = path.distanceKm * 500.0;
-    if (rangeM <= halfPathM) return t;  // beyond both horizons
+    if (rangeM <= halfPathM) {  // beyond both horizons
+        t.data_.assign(nodeValues, 0.0f);
+        return t;
+    }
 
     const double stepM = res.gridStepKm * 1000.0;
     const int alongNodes = static_cast<int>(std::ceil((rangeM - halfPathM) / stepM));
@@ -813,7 +815,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // alive at a time (a fresh 1.1 MB each costs its page faults, sixty of
     // them the cache).
     constexpr int kPieces = 2 * kChunks;  // chunk times side
-    std::vector<double> total(accumulatorValues, 0.0);
+    std::vector<double> total;
     std::mutex joinLock;
     std::vector<std::vector<double>> finished(kPieces), spare;
     constexpr int kSideSlices = 8, kJoinSlices = 2 * kSideSlices;
@@ -822,8 +824,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     std::vector<char> sliceBusy(kJoinSlices, 0);
     int slicesDone = 0, started = 0;
     // The nodes' solid angles need only the edges: the loop's first item,
-    // beside the first pieces' deposits.
+    // beside the first pieces' deposits. So does the allocation of the
+    // total and the table: fresh pages cost their faults, a millisecond
+    // or two on one thread.
     std::vector<double> omega;
+    bool totalReady = false;
     // Divide by each node's solid angle: on the thread that joins the
     // last slice, within the loop, or failing that (the solid angles not
     // ready then) on this one after it. This and
@@ -847,38 +852,46 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int piece = -1; piece < kPieces; ++piece) {
+        std::unique_lock<std::mutex> hold(joinLock, std::defer_lock);
         if (piece < 0) {
+            std::vector<double> sums(accumulatorValues, 0.0);
+            hold.lock();
+            total = std::move(sums);
+            totalReady = true;
+            hold.unlock();
+            std::vector<float> table(nodeValues, 0.0f);
             std::vector<double> angles = t.nodeSolidAngles(1);
-            const std::lock_guard<std::mutex> hold(joinLock);
+            hold.lock();
+            t.data_ = std::move(table);
             omega = std::move(angles);
             omegaReady = true;
-            continue;
-        }
-        std::vector<double> acc;
-        {
-            const std::lock_guard<std::mutex> hold(joinLock);
+            // Then on to the joins: pieces may have finished meanwhile.
+        } else {
+            std::vector<double> acc;
+            hold.lock();
             ++started;
             if (!spare.empty()) {
                 acc = std::move(spare.back());
                 spare.pop_back();
             }
+            hold.unlock();
+            if (acc.empty()) acc.assign(sideValues, 0.0);  // a spare comes back zeroed
+            t.depositChunk(deposit, points[static_cast<std::size_t>(piece)], acc.data());
+            // Freed here, on many threads, not one after the other at the end.
+            std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(piece)]);
+            // Each side's total is joined in slices, each taking the chunks in
+            // chunk order, so that several threads can join at once: one slice
+            // at a time per thread, outside the lock, while any slice's next
+            // piece is ready. Whoever frees a slice or hands over a piece
+            // looks again, so none is left waiting.
+            hold.lock();
+            finished[static_cast<std::size_t>(piece)] = std::move(acc);
         }
-        if (acc.empty()) acc.assign(sideValues, 0.0);  // a spare comes back zeroed
-        t.depositChunk(deposit, points[static_cast<std::size_t>(piece)], acc.data());
-        // Freed here, on many threads, not one after the other at the end.
-        std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(piece)]);
-        // Each side's total is joined in slices, each taking the chunks in
-        // chunk order, so that several threads can join at once: one slice
-        // at a time per thread, outside the lock, while any slice's next
-        // piece is ready. Whoever frees a slice or hands over a piece
-        // looks again, so none is left waiting.
-        std::unique_lock<std::mutex> hold(joinLock);
-        finished[static_cast<std::size_t>(piece)] = std::move(acc);
         for (;;) {
             int slice = -1;
             for (int k = 0; k < kJoinSlices && slice < 0; ++k) {
                 const std::size_t ks = static_cast<std::size_t>(k);
-                if (!sliceBusy[ks] && sliceNext[ks] < kChunks &&
+                if (totalReady && !sliceBusy[ks] && sliceNext[ks] < kChunks &&
                     !finished[static_cast<std::size_t>(2 * sliceNext[ks] + k / kSideSlices)].empty())
                     slice = k;
             }
