@@ -1022,9 +1022,10 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
     const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 3;
     std::vector<double> arcPower(arcRoom), arcAz(arcRoom), arcEl(arcRoom), arcHorizontal(arcRoom);
     std::vector<double> arcKeep(arcRoom), arcOutside(arcRoom), arcElevation(arcRoom);
-    // The kept samples of an arc in order (about half of it: the rest
-    // lies below the table's lowest elevation or P's horizon): the work
-    // past the first loop is done for them alone.
+    // The kept samples of an arc in order (nearly all of it: the arc's
+    // ends lie below P's horizon, some samples below the table's lowest
+    // elevation), packed so that the work past the first loop runs in
+    // whole packs of four.
     std::vector<int> arcKept(arcRoom, 0);
     const int edgeNodes = edgeNodes_, azimuthNodes = azimuthNodes_, elevationNodes = elevationNodes_;
     const int fractionCells = fractionCells_;
