@@ -1061,7 +1061,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             const double cs = cosArc[c], sn = sinArc[c];
             const double sz = cs * f1.z + sn * f2.z;
             // Above P's horizon and the table's lowest elevation.
-            keep[c] = (cs * up1 + sn * up2 > 0) & (sz >= sinLowest) ? 1.0 : 0.0;
+            keep[c] = ((cs * up1 + sn * up2 > 0) & (sz >= sinLowest)) ? 1.0 : 0.0;
             const double sinBeta = cs * pl1 + sn * pl2;
             // Q^(1 - k) for every mass index from one power: the
             // exponents step by the same amount.
@@ -1237,7 +1237,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                 // Outside the edges the fraction is never used: 0 keeps
                 // the look-ups in bounds.
                 double u[4];
-                ZORB_PACK(Pack4, u) = inside & (high > low) ? qClamped : zero;
+                ZORB_PACK(Pack4, u) = (inside & (high > low)) ? qClamped : zero;
                 double startFraction[4], inverseStep[4];
                 int j0v[4];
                 for (int lane = 0; lane < 4; ++lane) {
