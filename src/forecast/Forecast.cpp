@@ -41,6 +41,12 @@ std::optional<double> higher(std::optional<double> a, std::optional<double> b) {
     return std::max(*a, *b);
 }
 
+// Below the table's lowest elevation every look-up reads zero, so a
+// sample there needs none. The margin lies far above the error of the
+// table's own angles (1e-8 deg): no sample it would read is skipped.
+constexpr double kBelowTableMarginDeg = 1e-6;
+const double kBelowTableZ = std::sin((assumption::kTableLowestElevationDeg - kBelowTableMarginDeg) * kDegToRad);
+
 // Echoes per hour per unit of ZHR-equivalent and m^2 of table weight.
 double fluxScale() { return 1.0 / (assumption::kVisualCollectingAreaKm2 * kM2PerKm2); }
 
@@ -111,8 +117,10 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
     for (const Source& s : sources) {
         double sum = 0;
         const ResponseTable::MassReading reading = table.readingFor(s.massIndex);
-        for (const RadiantSample& k : s.samples)
-            sum += k.share * table.totalAt(rotate(toFrame, k.directionJ2000), reading);
+        for (const RadiantSample& k : s.samples) {
+            const Vec3 d = rotate(toFrame, k.directionJ2000);
+            if (!(d.z < kBelowTableZ)) sum += k.share * table.totalAt(d, reading);
+        }
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
@@ -260,13 +268,15 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         const ResponseTable::MassReading reading = table_.readingFor(s.massIndex);
         for (const RadiantSample& k : s.samples) {
             const Vec3 d = rotate(toFrame, k.directionJ2000);
-            const std::array<SideSums, 2> r = table_.sumsAt(d, reading);
-            const double total = r[0].weightM2 + r[1].weightM2;
-            sum += k.share * total;
             if (k.share > strongestSample) {
                 strongestSample = k.share;
                 c.radiantFrame = d;
             }
+            // Zero on both sides adds nothing to any sum.
+            if (d.z < kBelowTableZ) continue;
+            const std::array<SideSums, 2> r = table_.sumsAt(d, reading);
+            const double total = r[0].weightM2 + r[1].weightM2;
+            sum += k.share * total;
             const double w = s.strength * k.share * scale;
             for (int i = 0; i < 2; ++i) {
                 const SideSums& sr = r[static_cast<std::size_t>(i)];
