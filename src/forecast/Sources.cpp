@@ -164,6 +164,11 @@ void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSampl
     const __m128d cx = splat(centre.x), cy = splat(centre.y), cz = splat(centre.z);
     const __m128d ex = splat(east.x), ey = splat(east.y), ez = splat(east.z);
     const __m128d nx = splat(north.x), ny = splat(north.y), nz = splat(north.z);
+    // The matrix's rows splat before the loop: the samples' stores might
+    // alias it, so the compiler would load them again for every pair.
+    const __m128d m00 = splat(m.m[0][0]), m01 = splat(m.m[0][1]), m02 = splat(m.m[0][2]);
+    const __m128d m10 = splat(m.m[1][0]), m11 = splat(m.m[1][1]), m12 = splat(m.m[1][2]);
+    const __m128d m20 = splat(m.m[2][0]), m21 = splat(m.m[2][1]), m22 = splat(m.m[2][2]);
     for (; k + 2 <= pattern.size(); k += 2) {
         const __m128d oc = _mm_loadu_pd(&offset.centre[k]), oe = _mm_loadu_pd(&offset.east[k]),
                       on = _mm_loadu_pd(&offset.north[k]);
@@ -175,14 +180,13 @@ void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSampl
             _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
         const __m128d inverse = _mm_div_pd(splat(1.0), _mm_sqrt_pd(squares));
         const __m128d ux = _mm_mul_pd(dx, inverse), uy = _mm_mul_pd(dy, inverse), uz = _mm_mul_pd(dz, inverse);
-        const auto row = [&](const std::array<double, 3>& r) {
-            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(splat(r[0]), ux), _mm_mul_pd(splat(r[1]), uy)),
-                              _mm_mul_pd(splat(r[2]), uz));
+        const auto row = [&](__m128d r0, __m128d r1, __m128d r2) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(r0, ux), _mm_mul_pd(r1, uy)), _mm_mul_pd(r2, uz));
         };
         double x[2], y[2], z[2];
-        _mm_storeu_pd(x, row(m.m[0]));
-        _mm_storeu_pd(y, row(m.m[1]));
-        _mm_storeu_pd(z, row(m.m[2]));
+        _mm_storeu_pd(x, row(m00, m01, m02));
+        _mm_storeu_pd(y, row(m10, m11, m12));
+        _mm_storeu_pd(z, row(m20, m21, m22));
         out.push_back({{x[0], y[0], z[0]}, pattern[k].share});
         out.push_back({{x[1], y[1], z[1]}, pattern[k + 1].share});
     }
@@ -320,6 +324,12 @@ bool wanted(std::string_view code, const SourceSelection& sel, bool byDefault) {
 static_assert(!as::kSporadicSeasonalVariation, "the sporadic sources below keep one total through the year");
 
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
+    std::vector<Source> out;
+    activeSources(t, selection, out);
+    return out;
+}
+
+void activeSources(Instant t, const SourceSelection& selection, std::vector<Source>& out) {
     const double sunDeg = solarLongitudeJ2000DegHourly(t);
 
     // Every sporadic strength in proportion to its radio weight, the
@@ -349,7 +359,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         if (!p.shower || !(selection.holdAtPeak || inWindow(p.window, sunDeg))) return false;
         return selection.allShowers || wanted(table[i].code, selection, false);
     };
-    std::vector<Source> out;
+    out.clear();
     out.reserve(kSporadic.size() + (selection.holdAtPeak ? table.size() : mostShowersInSeason()));
 
     // Four of the six sources share a longitude from the Sun: each
@@ -414,7 +424,6 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         const double dec = std::clamp(e.decDeg + p.decDriftDegPerDay * days, -90.0, 90.0);
         src.samples.push_back({directionFromRaDec(wrap360DegNear(ra), dec), 1.0});
     }
-    return out;
 }
 
 }  // namespace zorb::forecast
