@@ -101,6 +101,24 @@ private:
     double weightM2_ = 0;
 };
 
+// A table's mass reading, kept for the next source in the same way.
+class Reading {
+public:
+    explicit Reading(const ResponseTable& table) : table_(table) {}
+    const ResponseTable::MassReading& at(double massIndex) {
+        if (!(massIndex == massIndex_)) {
+            massIndex_ = massIndex;
+            reading_ = table_.readingFor(massIndex);
+        }
+        return reading_;
+    }
+
+private:
+    const ResponseTable& table_;
+    double massIndex_ = std::numeric_limits<double>::quiet_NaN();
+    ResponseTable::MassReading reading_;
+};
+
 struct Totals {
     double rate = 0, low = 0, high = 0;
     double best = 0, bestLow = 0, bestHigh = 0;  // the same sources at this table's best direction
@@ -114,9 +132,10 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
     Totals t;
     const Mat3 toFrame = celestialToPathFrame(path, rotation);
     BestWeight best(table);
+    Reading readings(table);
     for (const Source& s : sources) {
         double sum = 0;
-        const ResponseTable::MassReading reading = table.readingFor(s.massIndex);
+        const ResponseTable::MassReading& reading = readings.at(s.massIndex);
         for (const RadiantSample& k : s.samples) {
             const Vec3 d = rotate(toFrame, k.directionJ2000);
             if (!(d.z < kBelowTableZ)) sum += k.share * table.totalAt(d, reading);
@@ -254,6 +273,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         for (__m128d& v : a) v = _mm_setzero_pd();
 #endif
     BestWeight bestWeight(table_);
+    Reading readings(table_);
     double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1, bestContribution = 0;
     int strongestPotential = -1;
     for (const Source& s : sources) {
@@ -265,7 +285,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.strength = s.strength;
         c.massIndex = s.massIndex;
         double sum = 0, strongestSample = -1;
-        const ResponseTable::MassReading reading = table_.readingFor(s.massIndex);
+        const ResponseTable::MassReading& reading = readings.at(s.massIndex);
         for (const RadiantSample& k : s.samples) {
             const Vec3 d = rotate(toFrame, k.directionJ2000);
             if (k.share > strongestSample) {
@@ -373,7 +393,11 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
 
 ForecastStep PathForecast::at(Instant t, const SourceSelection& selection) const {
     if (beyondSingleHop_ || table_.empty()) return evaluate(t, {}, Mat3{});
-    return evaluate(t, activeSources(t, selection), celestialToTerrestrial(t));
+    // The sources' room kept per thread from step to step, so that the
+    // steps of a span do not allocate it each time.
+    thread_local std::vector<Source> sources;
+    activeSources(t, selection, sources);
+    return evaluate(t, sources, celestialToTerrestrial(t));
 }
 
 std::vector<ForecastStep> PathForecast::span(Instant from, Instant to, double stepMinutes,
