@@ -173,12 +173,22 @@ double solarLongitudeJ2000DegHourly(Instant t) {
         double startDeg = 0, turnDeg = 0;
     };
     thread_local Hours cached;
+    // The last hour's end, which a span's next hour starts at: the same
+    // instant to the bit, so its longitude is taken over, not worked out
+    // again.
+    struct End {
+        Instant at{std::numeric_limits<double>::quiet_NaN(), 0};
+        double deg = 0;
+    };
+    thread_local End end;
     const Instant n = normalised(t.jd1, t.jd2);
     const double hour = std::floor(n.jd2 * 24.0);
     if (!(cached.jd1 == n.jd1 && cached.hour == hour)) {
-        cached.startDeg = solarLongitudeJ2000Deg({n.jd1, hour / 24.0});
-        const double endDeg = solarLongitudeJ2000Deg(normalised(n.jd1, (hour + 1.0) / 24.0));
-        cached.turnDeg = wrap180Deg(endDeg - cached.startDeg);
+        const Instant start{n.jd1, hour / 24.0};
+        cached.startDeg = start.jd1 == end.at.jd1 && start.jd2 == end.at.jd2 ? end.deg : solarLongitudeJ2000Deg(start);
+        end.at = normalised(n.jd1, (hour + 1.0) / 24.0);
+        end.deg = solarLongitudeJ2000Deg(end.at);
+        cached.turnDeg = wrap180Deg(end.deg - cached.startDeg);
         cached.jd1 = n.jd1;
         cached.hour = hour;
     }
