@@ -400,7 +400,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     if (t.momentIndex_ < 0 || t.lowMomentIndex_ < 0 || t.lowMomentIndex_ >= t.momentIndex_)
         throw std::logic_error("the moment mass indices must be table mass indices, the low one below");
     t.pointing_ = content == TableContent::kLevelsAndPointing;
-    t.valuesPerSide_ = t.pointing_ ? kValues : kMassCount;
+    t.valuesPerSide_ = kMassCount;
     static_assert(kMassCount >= 2, "the table interpolates between mass indices");
     t.lowestElevationDeg_ = assumption::kTableLowestElevationDeg;
     t.azimuthNodes_ = static_cast<int>(std::lround(360.0 / res.azimuthStepDeg));
@@ -411,15 +411,21 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // from a small first one at either end, where the response ramps.
         const int uniformNodes = static_cast<int>(std::lround((90.0 - t.lowestElevationDeg_) / res.elevationStepDeg)) + 1;
         const double h = 1.0 / (uniformNodes - 1);
-        std::vector<double> ends;
-        for (double step = h * assumption::kTableEdgeFirstStep; step < h; step *= assumption::kTableEdgeStepGrowth)
-            ends.push_back(step);
+        const auto endSteps = [h](double first, double growth) {
+            std::vector<double> ends;
+            for (double step = h * first; step < h; step *= growth) ends.push_back(step);
+            return ends;
+        };
+        const std::vector<double> lowEnd = endSteps(assumption::kTableEdgeFirstStep, assumption::kTableEdgeStepGrowth);
+        const std::vector<double> highEnd =
+            endSteps(assumption::kTableHighEdgeFirstStep, assumption::kTableHighEdgeStepGrowth);
         double covered = 0;
-        for (const double step : ends) covered += 2 * step;
+        for (const double step : lowEnd) covered += step;
+        for (const double step : highEnd) covered += step;
         const int middle = std::max(1, static_cast<int>(std::lround((1.0 - covered) / h)));
-        std::vector<double> steps = ends;
+        std::vector<double> steps = lowEnd;
         for (int i = 0; i < middle; ++i) steps.push_back((1.0 - covered) / middle);
-        steps.insert(steps.end(), ends.rbegin(), ends.rend());
+        steps.insert(steps.end(), highEnd.rbegin(), highEnd.rend());
         t.nodeFraction_.assign(1, 0.0);
         for (const double step : steps) t.nodeFraction_.push_back(t.nodeFraction_.back() + step);
         t.nodeFraction_.back() = 1.0;
@@ -460,6 +466,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                                     std::to_string(static_cast<long long>(assumption::kTableMaxBuildBytes / (1 << 20))) +
                                     " MB to build");
     t.data_.assign(nodeValues, 0.0f);
+    if (pointing) t.means_.assign(nodeValues / kMassCount, NodeMeans{});
 
     const Quadrature heights = gaussHermite(res.heightNodes);
     std::vector<double> heightKm(heights.x.size()), heightWeightM(heights.x.size());
@@ -828,16 +835,29 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     bool omegaReady = false, divided = false, any = false;
     const auto divide = [&] {
         const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
+        const auto fixed = [](double value, double scale) {
+            return static_cast<std::int16_t>(std::lround(std::clamp(value * scale, -32767.0, 32767.0)));
+        };
         for (std::ptrdiff_t n = 0; n < nodes; ++n) {
             const std::size_t node = static_cast<std::size_t>(n);
+            const double* sum = total.data() + (node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride);
             for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-                // The padding between the two groups of moments stays behind.
-                const std::size_t from = j < static_cast<std::size_t>(kHighValues) ? j : j + 1;
-                const double sum = total[(node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride) + from];
-                if (sum != 0) any = true;
+                if (sum[j] != 0) any = true;
                 t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
-                    static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
+                    static_cast<float>(omega[node] > 0 ? sum[j] / omega[node] : 0.0);
             }
+            // The means are ratios of sums: the solid angle drops out.
+            const double w = sum[momentIndex], wl = sum[lowMomentIndex];
+            if (!pointing || !(omega[node] > 0 && w > 0)) continue;
+            NodeMeans& m = t.means_[node];
+            const double* high = sum + kMassCount;
+            const double* low = sum + kLowOffset;
+            for (int k = 0; k < kPointing; ++k) {
+                const double scale = k % 3 == 2 ? kDegreeScale : kUnitScale;
+                m.pointing[k] = fixed(high[k] / w, scale);
+                m.pointing[kPointing + k] = fixed(wl > 0 ? low[k] / wl : high[k] / w, scale);
+            }
+            m.tau = static_cast<float>(high[kPointing] / w);
         }
     };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
@@ -1356,22 +1376,46 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& 
     const double u = reading.pointingShare;
     const int count = reading.count;
     for (int side = 0; side < 2; ++side) {
-        double v[kValues];
-        if (!sideValues(*a, side, v, count)) continue;
+        const std::optional<Cell> c = cellOf(a->az, a->el, side, false);
+        if (!c) continue;
+        const std::size_t corner[4] = {nodeOffset(c->i0, c->j0, side), nodeOffset(c->i1, c->j0, side),
+                                       nodeOffset(c->i0, c->j0 + 1, side), nodeOffset(c->i1, c->j0 + 1, side)};
+        const float *c0 = data_.data() + corner[0], *c1 = data_.data() + corner[1];
+        const float *c2 = data_.data() + corner[2], *c3 = data_.data() + corner[3];
+        const double w0 = c->cw[0], w1 = c->cw[1], w2 = c->cw[2], w3 = c->cw[3];
+        double v[kMassCount];
+        for (int j = 0; j < kMassCount; ++j) v[j] = ((w0 * c0[j] + w1 * c1[j]) + w2 * c2[j]) + w3 * c3[j];
         const double w = weightBetween(v[reading.m0], v[reading.m0 + 1], reading.ts);
         const double wm = v[momentIndex_];
         if (!(wm > 0 && w > 0)) continue;
         SideSums& out = r[static_cast<std::size_t>(side)];
         out.weightM2 = w;
         if (!pointing_) continue;
-        const double* m = v + massCount_;
-        const double inverse = 1.0 / wm;  // one division, not seven
-        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] * inverse;
-        const double wl = v[lowMomentIndex_];
-        if (count == kHighValues || !(wl > 0)) continue;
-        const double* low = v + kHighValues;
-        const double inverseLow = 1.0 / wl;
-        for (int j = 0; j < kLowMoments; ++j) out.means[j] += (1.0 - u) * (low[j] * inverseLow - out.means[j]);
+        // The means of the corners that hold trails, by their bilinear
+        // weights alone: weighting them by the weights too would pull a
+        // look-up towards the stronger corner, which near an edge lies a
+        // node further in, where the pointing differs.
+        const float* cw[4] = {c0, c1, c2, c3};
+        double share[4], shares = 0;
+        for (int k = 0; k < 4; ++k) {
+            share[k] = cw[k][momentIndex_] > 0 ? c->cw[k] : 0.0;
+            shares += share[k];
+        }
+        const double inverse = 1.0 / shares;  // wm > 0: some corner holds trails
+        for (int k = 0; k < 4; ++k) share[k] *= inverse;
+        const NodeMeans* m[4];
+        for (int k = 0; k < 4; ++k) m[k] = means_.data() + corner[k] / kMassCount;
+        const int groups = count == kHighValues ? 1 : 2;
+        double mean[2 * kPointing];
+        for (int j = 0; j < groups * kPointing; ++j)
+            mean[j] = ((share[0] * m[0]->pointing[j] + share[1] * m[1]->pointing[j]) + share[2] * m[2]->pointing[j]) +
+                      share[3] * m[3]->pointing[j];
+        for (int j = 0; j < kPointing; ++j) {
+            const double scale = j % 3 == 2 ? 1.0 / kDegreeScale : 1.0 / kUnitScale;
+            out.means[j] = mean[j] * scale;
+            if (groups == 2) out.means[j] += (1.0 - u) * (mean[kPointing + j] * scale - out.means[j]);
+        }
+        out.means[kPointing] = ((share[0] * m[0]->tau + share[1] * m[1]->tau) + share[2] * m[2]->tau) + share[3] * m[3]->tau;
     }
     return r;
 }

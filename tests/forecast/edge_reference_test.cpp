@@ -24,9 +24,6 @@ struct EdgeCase {
     double mhz;
     double layerKm;  // 0: the band's own layer
     const char* shower;
-    // Open: inside these edges the heading is off by more than the
-    // tolerance (figures printed); the levels are checked.
-    bool headingOpen = false;
     // Open: an edge of the enumeration lies further off than the tolerance
     // (figures printed).
     bool edgeOpen = false;
@@ -176,12 +173,10 @@ TEST_P(EdgeReference, EdgesAndLevelsAgreeWithTheEnumeration) {
             const double heading = wrappedDifferenceDeg(a.headingDeg[a.hotSide], b.headingDeg[a.hotSide]);
             worstDeg = std::max(worstDeg, heading);
             EXPECT_NEAR(*a.levelDb, *b.levelDb, kLevelToleranceDb) << c.name << " minute " << at;
-            if (c.headingOpen) continue;
             EXPECT_LE(heading, kHeadingToleranceDeg) << c.name << " minute " << at;
         }
-        std::printf("%-28s %s table %02d:%02d enumeration %02d:%02d  inside: %.2f dB, %.1f deg%s\n", c.name,
-                    setting ? "last " : "first", last / 60, last % 60, *found / 60, *found % 60, worstDb, worstDeg,
-                    c.headingOpen ? " (heading open)" : "");
+        std::printf("%-28s %s table %02d:%02d enumeration %02d:%02d  inside: %.2f dB, %.1f deg\n", c.name,
+                    setting ? "last " : "first", last / 60, last % 60, *found / 60, *found % 60, worstDb, worstDeg);
     }
     EXPECT_GE(edges, 1) << c.name;
 }
@@ -195,12 +190,11 @@ const EdgeCase kCases[] = {
     // At its setting edge (09:44) the table cuts to nothing while the
     // enumeration fades for four more minutes (-9.5 to -38 dB), from
     // reflections high in the layer near the single-hop limit.
-    {"GEM_2170km_144_north", 36.0, 15.0, 55.5, 15.0, 2026, 12, 14, 144, 0, "GEM", false, true},
+    {"GEM_2170km_144_north", 36.0, 15.0, 55.5, 15.0, 2026, 12, 14, 144, 0, "GEM", true},
     {"ETA_710km_144_south", -33.9, 151.2, -37.8, 145.0, 2026, 5, 6, 144, 0, "ETA"},
     {"GEM_1300km_50_south", -25.0, 28.0, -33.9, 18.4, 2026, 12, 14, 50, 0, "GEM"},
-    // Three minutes before the zenith hole, where the heading swings 4 deg
-    // a minute, 7 degrees off.
-    {"PER_430km_144_zenith", 56.5, 10.0, 58.5, 16.0, 2026, 8, 12, 144, 0, "PER", true},
+    // Before the zenith hole the heading swings 4 to 6 degrees a minute.
+    {"PER_430km_144_zenith", 56.5, 10.0, 58.5, 16.0, 2026, 8, 12, 144, 0, "PER"},
     {"QUA_300km_432_skimming", 36.0, -5.0, 37.0, -2.0, 2026, 1, 3, 432, 0, "QUA"},
     {"SDA_2100km_50_south", -31.9, 115.9, -34.9, 138.6, 2026, 7, 30, 50, 0, "SDA"},
     {"LEO_300km_50_north", 52.0, 0.0, 53.0, 4.0, 2026, 11, 17, 50, 0, "LEO"},
