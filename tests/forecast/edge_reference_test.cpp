@@ -5,10 +5,14 @@
 // the heading within 5 degrees. Where the edge is the none rule's -40 dB
 // threshold on a slow tail, the efficiency at the edge instead.
 #include "forecast/Assumptions.hpp"
+#include "forecast/Constants.hpp"
 #include "forecast/Forecast.hpp"
+#include "forecast/Radio.hpp"
+#include "forecast/Station.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -201,6 +205,79 @@ const EdgeCase kCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Edges, EdgeReference, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// The reference itself, by another road: the same count as a volume
+// integral, the specular delta taken along each ground column's height
+// (N = sum over columns of w J / |d(s.n)/dh| dA, J = |s . grad(s . n)|),
+// against the lines 3 km apart. One radiant minutes before the zenith
+// hole, where only the farthest points both stations see reflect, and
+// one at 40 degrees.
+TEST(EdgeReferenceCheck, LinesAgreeWithTheColumnIntegral) {
+    ForecastSetup setup;
+    setup.own = stationFromLatLon(56.5, 10.0);
+    setup.partner = stationFromLatLon(58.5, 16.0);
+    setup.frequencyMHz = 144;
+    const PathForecast f(setup);
+    const Path& path = f.path();
+    const Layer layer = f.layer();
+    const Radio radio = f.radio();
+    constexpr double kMassIndex = 1.86;
+    constexpr double kStepDeg = 0.02;  // latitude; twice that in longitude
+    constexpr double kReachDeg = 14.0;
+    for (const double elevationDeg : {87.9, 40.0}) {
+        const Vec3 s0 = unit(frameToEcef(path, fromAzimuthElevation(17.0, elevationDeg)));
+        const int rows = static_cast<int>(2 * kReachDeg / kStepDeg), columns = rows;
+        std::vector<std::array<double, 4>> sums(static_cast<std::size_t>(rows), {0, 0, 0, 0});
+#pragma omp parallel for schedule(dynamic, 8)
+        for (int i = 0; i < rows; ++i) {
+            const double lat = path.midpoint.latitudeDeg - kReachDeg + (i + 0.5) * kStepDeg;
+            for (int j = 0; j < columns; ++j) {
+                const double lon = path.midpoint.longitudeDeg - 2 * kReachDeg + (j + 0.5) * 2 * kStepDeg;
+                const auto specularity = [&](double hKm) {
+                    const Vec3 p = ecefOf(lat, lon, hKm * 1000.0);
+                    return dot(unit(unit(path.own.ecefM - p) + unit(path.partner.ecefM - p)), s0);
+                };
+                double lo = 40.0, hi = 200.0;
+                const double atLow = specularity(lo);
+                if (!(atLow * specularity(hi) < 0)) continue;
+                for (int k = 0; k < 40; ++k) {
+                    const double mid = 0.5 * (lo + hi);
+                    (specularity(mid) < 0) == (atLow < 0) ? lo = mid : hi = mid;
+                }
+                const double h = 0.5 * (lo + hi);
+                const Vec3 p = ecefOf(lat, lon, h * 1000.0);
+                Vec3 up;
+                heightAboveEllipsoidM(p, &up);
+                const Pointing own = pointingTo(path.own, p), partner = pointingTo(path.partner, p);
+                if (dot(s0, up) <= 0 || own.elevationDeg < path.own.minElevationDeg ||
+                    partner.elevationDeg < path.partner.minElevationDeg || dot(p, path.greatCircleNormal) <= 0)
+                    continue;  // side A alone
+                const double perM = std::abs(specularity(h + 0.01) - specularity(h - 0.01)) / 20.0;
+                const double d = 1e-4;
+                const double areaM2 = norm(cross(ecefOf(lat + d, lon, h * 1000.0) - p, ecefOf(lat, lon + d, h * 1000.0) - p)) /
+                                      (d * d) * kStepDeg * 2 * kStepDeg;
+                const ScatterGeometry g = scatterGeometry(path.own.ecefM, path.partner.ecefM, p, s0);
+                const double z = (h - layer.heightKm) / layer.sigmaKm;
+                const double w = countWeight(powerFactor(radio, g, h), kMassIndex) * std::exp(-0.5 * z * z) *
+                                 specularJacobianPerM(g) / perM * areaM2;
+                std::array<double, 4>& sum = sums[static_cast<std::size_t>(i)];
+                sum[0] += w;
+                sum[1] += w * std::cos(own.azimuthDeg * constant::kDegToRad);
+                sum[2] += w * std::sin(own.azimuthDeg * constant::kDegToRad);
+                sum[3] += w * own.elevationDeg;
+            }
+        }
+        std::array<double, 4> total{0, 0, 0, 0};
+        for (const auto& sum : sums)
+            for (int k = 0; k < 4; ++k) total[static_cast<std::size_t>(k)] += sum[static_cast<std::size_t>(k)];
+        const SideResponse lines = directResponse(path, layer, radio, s0, kMassIndex, kLineStepKm).side[kSideA];
+        ASSERT_GT(total[0], 0) << elevationDeg;
+        EXPECT_NEAR(total[0] / lines.weightM2, 1.0, 0.01) << elevationDeg;
+        const double heading = std::fmod(std::atan2(total[2], total[1]) * constant::kRadToDeg + 360.0, 360.0);
+        EXPECT_LE(wrappedDifferenceDeg(heading, lines.fromOwn.azimuthDeg), 0.3) << elevationDeg;
+        EXPECT_NEAR(total[3] / total[0], lines.fromOwn.elevationDeg, 0.1) << elevationDeg;
+    }
+}
 
 }  // namespace
 }  // namespace zorb::forecast
