@@ -8,6 +8,10 @@
 #include <GeographicLib/AzimuthalEquidistant.hpp>
 #include <GeographicLib/Geodesic.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <omp.h>
 
 #include <algorithm>
@@ -1370,7 +1374,12 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
 }
 
 std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& reading) const {
-    std::array<SideSums, 2> r{};
+    std::array<SideSums, 2> r;  // zeroed below, without a call to memset
+    for (SideSums& side : r) {
+        side.weightM2 = 0;
+#pragma GCC unroll 7
+        for (double& m : side.means) m = 0;
+    }
     const std::optional<Angles> a = anglesOf(d);
     if (!a) return r;
     const double u = reading.pointingShare;
@@ -1378,13 +1387,17 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& 
     for (int side = 0; side < 2; ++side) {
         const std::optional<Cell> c = cellOf(a->az, a->el, side, false);
         if (!c) continue;
-        const std::size_t corner[4] = {nodeOffset(c->i0, c->j0, side), nodeOffset(c->i1, c->j0, side),
-                                       nodeOffset(c->i0, c->j0 + 1, side), nodeOffset(c->i1, c->j0 + 1, side)};
-        const float *c0 = data_.data() + corner[0], *c1 = data_.data() + corner[1];
-        const float *c2 = data_.data() + corner[2], *c3 = data_.data() + corner[3];
+        const std::size_t row0 = static_cast<std::size_t>(c->j0) * static_cast<std::size_t>(azimuthNodes_);
+        const std::size_t row1 = row0 + static_cast<std::size_t>(azimuthNodes_);
+        const std::size_t s = static_cast<std::size_t>(side);
+        const std::size_t i0 = static_cast<std::size_t>(c->i0), i1 = static_cast<std::size_t>(c->i1);
+        const std::size_t corner[4] = {(row0 + i0) * 2 + s, (row0 + i1) * 2 + s, (row1 + i0) * 2 + s,
+                                       (row1 + i1) * 2 + s};
+        const float* cw[4];
+        for (int k = 0; k < 4; ++k) cw[k] = data_.data() + corner[k] * kMassCount;
         const double w0 = c->cw[0], w1 = c->cw[1], w2 = c->cw[2], w3 = c->cw[3];
         double v[kMassCount];
-        for (int j = 0; j < kMassCount; ++j) v[j] = ((w0 * c0[j] + w1 * c1[j]) + w2 * c2[j]) + w3 * c3[j];
+        for (int j = 0; j < kMassCount; ++j) v[j] = ((w0 * cw[0][j] + w1 * cw[1][j]) + w2 * cw[2][j]) + w3 * cw[3][j];
         const double w = weightBetween(v[reading.m0], v[reading.m0 + 1], reading.ts);
         const double wm = v[momentIndex_];
         if (!(wm > 0 && w > 0)) continue;
@@ -1395,27 +1408,61 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& 
         // weights alone: weighting them by the weights too would pull a
         // look-up towards the stronger corner, which near an edge lies a
         // node further in, where the pointing differs.
-        const float* cw[4] = {c0, c1, c2, c3};
         double share[4], shares = 0;
         for (int k = 0; k < 4; ++k) {
             share[k] = cw[k][momentIndex_] > 0 ? c->cw[k] : 0.0;
             shares += share[k];
         }
         const double inverse = 1.0 / shares;  // wm > 0: some corner holds trails
-        for (int k = 0; k < 4; ++k) share[k] *= inverse;
-        const NodeMeans* m[4];
-        for (int k = 0; k < 4; ++k) m[k] = means_.data() + corner[k] / kMassCount;
-        const int groups = count == kHighValues ? 1 : 2;
-        double mean[2 * kPointing];
-        for (int j = 0; j < groups * kPointing; ++j)
-            mean[j] = ((share[0] * m[0]->pointing[j] + share[1] * m[1]->pointing[j]) + share[2] * m[2]->pointing[j]) +
-                      share[3] * m[3]->pointing[j];
-        for (int j = 0; j < kPointing; ++j) {
-            const double scale = j % 3 == 2 ? 1.0 / kDegreeScale : 1.0 / kUnitScale;
-            out.means[j] = mean[j] * scale;
-            if (groups == 2) out.means[j] += (1.0 - u) * (mean[kPointing + j] * scale - out.means[j]);
+        // In single precision, four lanes at a time: four terms of 16-bit
+        // values lose nothing a heading shows.
+        alignas(16) float mean[2 * kPointing] = {};
+        float tau = 0;
+#if defined(__SSE2__)
+        // Four 16-bit values to four floats at a time, widened by their
+        // sign: the same products and sums as the loop below.
+        static_assert(2 * kPointing == 12, "three packs of four");
+        __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps();
+        const auto widened = [](const std::int16_t* at) {
+            const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+        };
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const NodeMeans& m = means_[corner[k]];
+            const float f = static_cast<float>(share[k] * inverse);
+            tau += f * m.tau;
+            const __m128 fk = _mm_set1_ps(f);
+            sum0 = _mm_add_ps(sum0, _mm_mul_ps(fk, widened(m.pointing)));
+            sum1 = _mm_add_ps(sum1, _mm_mul_ps(fk, widened(m.pointing + 4)));
+            sum2 = _mm_add_ps(sum2, _mm_mul_ps(fk, widened(m.pointing + 8)));
         }
-        out.means[kPointing] = ((share[0] * m[0]->tau + share[1] * m[1]->tau) + share[2] * m[2]->tau) + share[3] * m[3]->tau;
+        _mm_store_ps(mean, sum0);
+        _mm_store_ps(mean + 4, sum1);
+        _mm_store_ps(mean + 8, sum2);
+#else
+        for (int k = 0; k < 4; ++k) {
+            const NodeMeans& m = means_[corner[k]];
+            const float f = static_cast<float>(share[k] * inverse);
+            tau += f * m.tau;
+            for (int j = 0; j < 2 * kPointing; ++j) mean[j] += f * static_cast<float>(m.pointing[j]);
+        }
+#endif
+        static constexpr double kScale[kPointing] = {1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale,
+                                                     1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale};
+        double* means = out.means;
+        if (count == kHighValues) {
+#pragma GCC unroll 6
+            for (int j = 0; j < kPointing; ++j) means[j] = mean[j] * kScale[j];
+        } else {
+            const double low = 1.0 - u;
+#pragma GCC unroll 6
+            for (int j = 0; j < kPointing; ++j) {
+                const double high = mean[j] * kScale[j];
+                means[j] = high + low * (mean[kPointing + j] * kScale[j] - high);
+            }
+        }
+        means[kPointing] = tau;
     }
     return r;
 }
