@@ -99,6 +99,16 @@ inline constexpr int kTableEdgeNodesPerAzimuthStep = 5;
 // values, which a uniform step smoothed over.
 inline constexpr double kTableEdgeFirstStep = 1.0 / 12.0;
 inline constexpr double kTableEdgeStepGrowth = 1.5;
+// Towards a column's high edge (mostly the zenith hole, where the
+// radiant stands so high that only the farthest points both stations see
+// reflect) they close in further: there the heading turns by about 35
+// degrees per degree of elevation, so the means of nodes 0.3 deg apart
+// differ by 10 degrees. Measured on the Perseids over 56.5N 10E - 58.5N
+// 16E against the enumeration of trail lines: the heading 3 to 15 minutes
+// before the hole within 2.6 degrees, where 1/12 and 1.5 left 7.2; 1/400
+// and 1.08 give 1.1 at twice the nodes.
+inline constexpr double kTableHighEdgeFirstStep = 1.0 / 48.0;
+inline constexpr double kTableHighEdgeStepGrowth = 1.3;
 
 // The layer is taken to end this many standard deviations from h0: a
 // ground cell whose lowest commonly seen height lies below h0 - 3 sigma

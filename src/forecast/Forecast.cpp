@@ -41,6 +41,12 @@ std::optional<double> higher(std::optional<double> a, std::optional<double> b) {
     return std::max(*a, *b);
 }
 
+// Below the table's lowest elevation every look-up reads zero, so a
+// sample there needs none. The margin lies far above the error of the
+// table's own angles (1e-8 deg): no sample it would read is skipped.
+constexpr double kBelowTableMarginDeg = 1e-6;
+const double kBelowTableZ = std::sin((assumption::kTableLowestElevationDeg - kBelowTableMarginDeg) * kDegToRad);
+
 // Echoes per hour per unit of ZHR-equivalent and m^2 of table weight.
 double fluxScale() { return 1.0 / (assumption::kVisualCollectingAreaKm2 * kM2PerKm2); }
 
@@ -95,6 +101,24 @@ private:
     double weightM2_ = 0;
 };
 
+// A table's mass reading, kept for the next source in the same way.
+class Reading {
+public:
+    explicit Reading(const ResponseTable& table) : table_(table) {}
+    const ResponseTable::MassReading& at(double massIndex) {
+        if (!(massIndex == massIndex_)) {
+            massIndex_ = massIndex;
+            reading_ = table_.readingFor(massIndex);
+        }
+        return reading_;
+    }
+
+private:
+    const ResponseTable& table_;
+    double massIndex_ = std::numeric_limits<double>::quiet_NaN();
+    ResponseTable::MassReading reading_;
+};
+
 struct Totals {
     double rate = 0, low = 0, high = 0;
     double best = 0, bestLow = 0, bestHigh = 0;  // the same sources at this table's best direction
@@ -108,11 +132,14 @@ Totals totalsThrough(const Path& path, const ResponseTable& table, const std::ve
     Totals t;
     const Mat3 toFrame = celestialToPathFrame(path, rotation);
     BestWeight best(table);
+    Reading readings(table);
     for (const Source& s : sources) {
         double sum = 0;
-        const ResponseTable::MassReading reading = table.readingFor(s.massIndex);
-        for (const RadiantSample& k : s.samples)
-            sum += k.share * table.totalAt(rotate(toFrame, k.directionJ2000), reading);
+        const ResponseTable::MassReading& reading = readings.at(s.massIndex);
+        for (const RadiantSample& k : s.samples) {
+            const Vec3 d = rotate(toFrame, k.directionJ2000);
+            if (!(d.z < kBelowTableZ)) sum += k.share * table.totalAt(d, reading);
+        }
         t.rate += s.strength * sum;
         t.low += s.strengthLow * sum;
         t.high += s.strengthHigh * sum;
@@ -246,6 +273,7 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         for (__m128d& v : a) v = _mm_setzero_pd();
 #endif
     BestWeight bestWeight(table_);
+    Reading readings(table_);
     double best = 0, bestLow = 0, bestHigh = 0, low = 0, high = 0, bestPotential = -1, bestContribution = 0;
     int strongestPotential = -1;
     for (const Source& s : sources) {
@@ -257,16 +285,18 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
         c.strength = s.strength;
         c.massIndex = s.massIndex;
         double sum = 0, strongestSample = -1;
-        const ResponseTable::MassReading reading = table_.readingFor(s.massIndex);
+        const ResponseTable::MassReading& reading = readings.at(s.massIndex);
         for (const RadiantSample& k : s.samples) {
             const Vec3 d = rotate(toFrame, k.directionJ2000);
-            const std::array<SideSums, 2> r = table_.sumsAt(d, reading);
-            const double total = r[0].weightM2 + r[1].weightM2;
-            sum += k.share * total;
             if (k.share > strongestSample) {
                 strongestSample = k.share;
                 c.radiantFrame = d;
             }
+            // Zero on both sides adds nothing to any sum.
+            if (d.z < kBelowTableZ) continue;
+            const std::array<SideSums, 2> r = table_.sumsAt(d, reading);
+            const double total = r[0].weightM2 + r[1].weightM2;
+            sum += k.share * total;
             const double w = s.strength * k.share * scale;
             for (int i = 0; i < 2; ++i) {
                 const SideSums& sr = r[static_cast<std::size_t>(i)];
@@ -363,7 +393,11 @@ ForecastStep PathForecast::evaluate(Instant t, const std::vector<Source>& source
 
 ForecastStep PathForecast::at(Instant t, const SourceSelection& selection) const {
     if (beyondSingleHop_ || table_.empty()) return evaluate(t, {}, Mat3{});
-    return evaluate(t, activeSources(t, selection), celestialToTerrestrial(t));
+    // The sources' room kept per thread from step to step, so that the
+    // steps of a span do not allocate it each time.
+    thread_local std::vector<Source> sources;
+    activeSources(t, selection, sources);
+    return evaluate(t, sources, celestialToTerrestrial(t));
 }
 
 std::vector<ForecastStep> PathForecast::span(Instant from, Instant to, double stepMinutes,

@@ -8,6 +8,10 @@
 #include <GeographicLib/AzimuthalEquidistant.hpp>
 #include <GeographicLib/Geodesic.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <omp.h>
 
 #include <algorithm>
@@ -400,7 +404,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     if (t.momentIndex_ < 0 || t.lowMomentIndex_ < 0 || t.lowMomentIndex_ >= t.momentIndex_)
         throw std::logic_error("the moment mass indices must be table mass indices, the low one below");
     t.pointing_ = content == TableContent::kLevelsAndPointing;
-    t.valuesPerSide_ = t.pointing_ ? kValues : kMassCount;
+    t.valuesPerSide_ = kMassCount;
     static_assert(kMassCount >= 2, "the table interpolates between mass indices");
     t.lowestElevationDeg_ = assumption::kTableLowestElevationDeg;
     t.azimuthNodes_ = static_cast<int>(std::lround(360.0 / res.azimuthStepDeg));
@@ -411,15 +415,21 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // from a small first one at either end, where the response ramps.
         const int uniformNodes = static_cast<int>(std::lround((90.0 - t.lowestElevationDeg_) / res.elevationStepDeg)) + 1;
         const double h = 1.0 / (uniformNodes - 1);
-        std::vector<double> ends;
-        for (double step = h * assumption::kTableEdgeFirstStep; step < h; step *= assumption::kTableEdgeStepGrowth)
-            ends.push_back(step);
+        const auto endSteps = [h](double first, double growth) {
+            std::vector<double> ends;
+            for (double step = h * first; step < h; step *= growth) ends.push_back(step);
+            return ends;
+        };
+        const std::vector<double> lowEnd = endSteps(assumption::kTableEdgeFirstStep, assumption::kTableEdgeStepGrowth);
+        const std::vector<double> highEnd =
+            endSteps(assumption::kTableHighEdgeFirstStep, assumption::kTableHighEdgeStepGrowth);
         double covered = 0;
-        for (const double step : ends) covered += 2 * step;
+        for (const double step : lowEnd) covered += step;
+        for (const double step : highEnd) covered += step;
         const int middle = std::max(1, static_cast<int>(std::lround((1.0 - covered) / h)));
-        std::vector<double> steps = ends;
+        std::vector<double> steps = lowEnd;
         for (int i = 0; i < middle; ++i) steps.push_back((1.0 - covered) / middle);
-        steps.insert(steps.end(), ends.rbegin(), ends.rend());
+        steps.insert(steps.end(), highEnd.rbegin(), highEnd.rend());
         t.nodeFraction_.assign(1, 0.0);
         for (const double step : steps) t.nodeFraction_.push_back(t.nodeFraction_.back() + step);
         t.nodeFraction_.back() = 1.0;
@@ -479,6 +489,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const double halfPathM = path.distanceKm * 500.0;
     if (rangeM <= halfPathM) {  // beyond both horizons
         t.data_.assign(nodeValues, 0.0f);
+        if (pointing) t.means_.assign(nodeValues / kMassCount, NodeMeans{});
         return t;
     }
 
@@ -838,16 +849,29 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     bool omegaReady = false, divided = false, any = false;
     const auto divide = [&] {
         const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
+        const auto fixed = [](double value, double scale) {
+            return static_cast<std::int16_t>(std::lround(std::clamp(value * scale, -32767.0, 32767.0)));
+        };
         for (std::ptrdiff_t n = 0; n < nodes; ++n) {
             const std::size_t node = static_cast<std::size_t>(n);
+            const double* sum = total.data() + (node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride);
             for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
-                // The padding between the two groups of moments stays behind.
-                const std::size_t from = j < static_cast<std::size_t>(kHighValues) ? j : j + 1;
-                const double sum = total[(node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride) + from];
-                if (sum != 0) any = true;
+                if (sum[j] != 0) any = true;
                 t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
-                    static_cast<float>(omega[node] > 0 ? sum / omega[node] : 0.0);
+                    static_cast<float>(omega[node] > 0 ? sum[j] / omega[node] : 0.0);
             }
+            // The means are ratios of sums: the solid angle drops out.
+            const double w = sum[momentIndex], wl = sum[lowMomentIndex];
+            if (!pointing || !(omega[node] > 0 && w > 0)) continue;
+            NodeMeans& m = t.means_[node];
+            const double* high = sum + kMassCount;
+            const double* low = sum + kLowOffset;
+            for (int k = 0; k < kPointing; ++k) {
+                const double scale = k % 3 == 2 ? kDegreeScale : kUnitScale;
+                m.pointing[k] = fixed(high[k] / w, scale);
+                m.pointing[kPointing + k] = fixed(wl > 0 ? low[k] / wl : high[k] / w, scale);
+            }
+            m.tau = static_cast<float>(high[kPointing] / w);
         }
     };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
@@ -860,9 +884,12 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             totalReady = true;
             hold.unlock();
             std::vector<float> table(nodeValues, 0.0f);
+            std::vector<NodeMeans> means;
+            if (pointing) means.assign(nodeValues / kMassCount, NodeMeans{});
             std::vector<double> angles = t.nodeSolidAngles(1);
             hold.lock();
             t.data_ = std::move(table);
+            t.means_ = std::move(means);
             omega = std::move(angles);
             omegaReady = true;
             // Then on to the joins: pieces may have finished meanwhile.
@@ -1484,28 +1511,95 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
 }
 
 std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& reading) const {
-    std::array<SideSums, 2> r{};
+    std::array<SideSums, 2> r;  // zeroed below, without a call to memset
+    for (SideSums& side : r) {
+        side.weightM2 = 0;
+#pragma GCC unroll 7
+        for (double& m : side.means) m = 0;
+    }
     const std::optional<Angles> a = anglesOf(d);
     if (!a) return r;
     const double u = reading.pointingShare;
     const int count = reading.count;
     for (int side = 0; side < 2; ++side) {
-        double v[kValues];
-        if (!sideValues(*a, side, v, count)) continue;
+        const std::optional<Cell> c = cellOf(a->az, a->el, side, false);
+        if (!c) continue;
+        const std::size_t row0 = static_cast<std::size_t>(c->j0) * static_cast<std::size_t>(azimuthNodes_);
+        const std::size_t row1 = row0 + static_cast<std::size_t>(azimuthNodes_);
+        const std::size_t s = static_cast<std::size_t>(side);
+        const std::size_t i0 = static_cast<std::size_t>(c->i0), i1 = static_cast<std::size_t>(c->i1);
+        const std::size_t corner[4] = {(row0 + i0) * 2 + s, (row0 + i1) * 2 + s, (row1 + i0) * 2 + s,
+                                       (row1 + i1) * 2 + s};
+        const float* cw[4];
+        for (int k = 0; k < 4; ++k) cw[k] = data_.data() + corner[k] * kMassCount;
+        const double w0 = c->cw[0], w1 = c->cw[1], w2 = c->cw[2], w3 = c->cw[3];
+        double v[kMassCount];
+        for (int j = 0; j < kMassCount; ++j) v[j] = ((w0 * cw[0][j] + w1 * cw[1][j]) + w2 * cw[2][j]) + w3 * cw[3][j];
         const double w = weightBetween(v[reading.m0], v[reading.m0 + 1], reading.ts);
         const double wm = v[momentIndex_];
         if (!(wm > 0 && w > 0)) continue;
         SideSums& out = r[static_cast<std::size_t>(side)];
         out.weightM2 = w;
         if (!pointing_) continue;
-        const double* m = v + massCount_;
-        const double inverse = 1.0 / wm;  // one division, not seven
-        for (int j = 0; j < kMoments; ++j) out.means[j] = m[j] * inverse;
-        const double wl = v[lowMomentIndex_];
-        if (count == kHighValues || !(wl > 0)) continue;
-        const double* low = v + kHighValues;
-        const double inverseLow = 1.0 / wl;
-        for (int j = 0; j < kLowMoments; ++j) out.means[j] += (1.0 - u) * (low[j] * inverseLow - out.means[j]);
+        // The means of the corners that hold trails, by their bilinear
+        // weights alone: weighting them by the weights too would pull a
+        // look-up towards the stronger corner, which near an edge lies a
+        // node further in, where the pointing differs.
+        double share[4], shares = 0;
+        for (int k = 0; k < 4; ++k) {
+            share[k] = cw[k][momentIndex_] > 0 ? c->cw[k] : 0.0;
+            shares += share[k];
+        }
+        const double inverse = 1.0 / shares;  // wm > 0: some corner holds trails
+        // In single precision, four lanes at a time: four terms of 16-bit
+        // values lose nothing a heading shows.
+        alignas(16) float mean[2 * kPointing] = {};
+        float tau = 0;
+#if defined(__SSE2__)
+        // Four 16-bit values to four floats at a time, widened by their
+        // sign: the same products and sums as the loop below.
+        static_assert(2 * kPointing == 12, "three packs of four");
+        __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps();
+        const auto widened = [](const std::int16_t* at) {
+            const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+            return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+        };
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const NodeMeans& m = means_[corner[k]];
+            const float f = static_cast<float>(share[k] * inverse);
+            tau += f * m.tau;
+            const __m128 fk = _mm_set1_ps(f);
+            sum0 = _mm_add_ps(sum0, _mm_mul_ps(fk, widened(m.pointing)));
+            sum1 = _mm_add_ps(sum1, _mm_mul_ps(fk, widened(m.pointing + 4)));
+            sum2 = _mm_add_ps(sum2, _mm_mul_ps(fk, widened(m.pointing + 8)));
+        }
+        _mm_store_ps(mean, sum0);
+        _mm_store_ps(mean + 4, sum1);
+        _mm_store_ps(mean + 8, sum2);
+#else
+        for (int k = 0; k < 4; ++k) {
+            const NodeMeans& m = means_[corner[k]];
+            const float f = static_cast<float>(share[k] * inverse);
+            tau += f * m.tau;
+            for (int j = 0; j < 2 * kPointing; ++j) mean[j] += f * static_cast<float>(m.pointing[j]);
+        }
+#endif
+        static constexpr double kScale[kPointing] = {1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale,
+                                                     1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale};
+        double* means = out.means;
+        if (count == kHighValues) {
+#pragma GCC unroll 6
+            for (int j = 0; j < kPointing; ++j) means[j] = mean[j] * kScale[j];
+        } else {
+            const double low = 1.0 - u;
+#pragma GCC unroll 6
+            for (int j = 0; j < kPointing; ++j) {
+                const double high = mean[j] * kScale[j];
+                means[j] = high + low * (mean[kPointing + j] * kScale[j] - high);
+            }
+        }
+        means[kPointing] = tau;
     }
     return r;
 }

@@ -9,6 +9,7 @@
 #include "forecast/Vec3.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -125,17 +126,18 @@ public:
     double bestTotalM2(double massIndex) const;
 
     bool empty() const { return empty_; }
-    std::size_t bytes() const { return data_.size() * sizeof(float); }
+    std::size_t bytes() const { return data_.size() * sizeof(float) + means_.size() * sizeof(NodeMeans); }
     const std::vector<double>& massIndices() const { return massIndices_; }
     // Layer points (cells after splitting) that both stations see at the
     // layer's middle height node.
     std::size_t commonVolumePoints() const { return commonPoints_; }
 
 private:
-    // Per node and side: the weight at each mass index, then the moments
-    // (w cos az, w sin az, w el) from each station and w tau, w at the
-    // moment mass index, then the pointing's six again with w at the low
-    // moment mass index.
+    // The build sums per node and side the weight at each mass index, then
+    // the moments (w cos az, w sin az, w el) from each station and w tau,
+    // w at the moment mass index, then the pointing's six again with w at
+    // the low moment mass index. The table keeps the weights, and of the
+    // moments their means (NodeMeans).
     static constexpr int kMoments = 7;
     static constexpr int kLowMoments = 6;
     // The table's mass indices are fixed at compile time, so that the
@@ -158,7 +160,19 @@ private:
     std::size_t commonPoints_ = 0;
     std::vector<double> massIndices_;
     std::vector<double> best_, logBest_;  // per mass index
-    std::vector<float> data_;
+    std::vector<float> data_;  // the weights, kMassCount per node and side
+    // A node's means: the pointing (cos az, sin az, el from the own
+    // station, then from the partner) at the moment mass index and at the
+    // low one, in fixed point, and tau. Means vary far less than weights,
+    // so 16 bits hold them to 0.003 degrees in a third of the room.
+    static constexpr int kPointing = 6;
+    struct NodeMeans {
+        float tau;
+        std::int16_t pointing[2 * kPointing];
+    };
+    static constexpr double kUnitScale = 32767.0;          // cosines and sines
+    static constexpr double kDegreeScale = 32767.0 / 90.0;  // elevations
+    std::vector<NodeMeans> means_;  // pointing tables only, one per node and side
     // The edges of the response per side and fine azimuth (edgeStepDeg_,
     // edgePerNode_ to one azimuth step): the lowest and highest elevation
     // any reflection point reflects, +inf and -inf where none does.
@@ -205,9 +219,9 @@ private:
     std::optional<Angles> anglesOf(const Vec3& directionFrame) const;
     std::optional<Cell> cellOf(double azimuthDeg, double elevationDeg, int side, bool clampInside) const;
     MassBracket massBracket(double massIndex) const;
-    // The first count interpolated values of one side (zero outside its
-    // edges); false where the direction lies outside them.
-    bool sideValues(const Angles& angles, int side, double* values, int count = kValues) const;
+    // The first count (at most kMassCount) interpolated weights of one side
+    // (zero outside its edges); false where the direction lies outside them.
+    bool sideValues(const Angles& angles, int side, double* values, int count = kMassCount) const;
     // Each node's solid angle between its side's edges, in the order of
     // data_, on that many threads.
     std::vector<double> nodeSolidAngles(int threads) const;

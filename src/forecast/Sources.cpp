@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "forecast/Assumptions.hpp"
 #include "forecast/Constants.hpp"
@@ -118,6 +121,45 @@ SineCosine sineCosine(double deg) {
     return {std::sin(a), std::cos(a)};
 }
 
+#if defined(__x86_64__)
+bool hasAvx() {
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+
+// The first 4 * quads samples' directions (J2000 equatorial) into x, y, z,
+// four at a time: each lane the scalar loop's operations in its order
+// (AVX has no fused multiply-add), so the same values as two at a time.
+// Written out, as a lambda would not take the target.
+[[gnu::target("avx")]] void sporadicQuadsAvx(const double* oc, const double* oe, const double* on, std::size_t quads,
+                                             const Vec3& centre, const Vec3& east, const Vec3& north, const Mat3& m,
+                                             double* x, double* y, double* z) {
+    const __m256d cx = _mm256_set1_pd(centre.x), cy = _mm256_set1_pd(centre.y), cz = _mm256_set1_pd(centre.z);
+    const __m256d ex = _mm256_set1_pd(east.x), ey = _mm256_set1_pd(east.y), ez = _mm256_set1_pd(east.z);
+    const __m256d nx = _mm256_set1_pd(north.x), ny = _mm256_set1_pd(north.y), nz = _mm256_set1_pd(north.z);
+    const __m256d m00 = _mm256_set1_pd(m.m[0][0]), m01 = _mm256_set1_pd(m.m[0][1]), m02 = _mm256_set1_pd(m.m[0][2]);
+    const __m256d m10 = _mm256_set1_pd(m.m[1][0]), m11 = _mm256_set1_pd(m.m[1][1]), m12 = _mm256_set1_pd(m.m[1][2]);
+    const __m256d m20 = _mm256_set1_pd(m.m[2][0]), m21 = _mm256_set1_pd(m.m[2][1]), m22 = _mm256_set1_pd(m.m[2][2]);
+    const __m256d one = _mm256_set1_pd(1.0);
+    for (std::size_t k = 0; k < 4 * quads; k += 4) {
+        const __m256d c = _mm256_loadu_pd(oc + k), e = _mm256_loadu_pd(oe + k), n = _mm256_loadu_pd(on + k);
+        const __m256d dx = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(cx, c), _mm256_mul_pd(ex, e)), _mm256_mul_pd(nx, n));
+        const __m256d dy = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(cy, c), _mm256_mul_pd(ey, e)), _mm256_mul_pd(ny, n));
+        const __m256d dz = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(cz, c), _mm256_mul_pd(ez, e)), _mm256_mul_pd(nz, n));
+        const __m256d squares =
+            _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)), _mm256_mul_pd(dz, dz));
+        const __m256d inverse = _mm256_div_pd(one, _mm256_sqrt_pd(squares));
+        const __m256d ux = _mm256_mul_pd(dx, inverse), uy = _mm256_mul_pd(dy, inverse), uz = _mm256_mul_pd(dz, inverse);
+        _mm256_storeu_pd(x + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m00, ux), _mm256_mul_pd(m01, uy)),
+                                              _mm256_mul_pd(m02, uz)));
+        _mm256_storeu_pd(y + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m10, ux), _mm256_mul_pd(m11, uy)),
+                                              _mm256_mul_pd(m12, uz)));
+        _mm256_storeu_pd(z + k, _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(m20, ux), _mm256_mul_pd(m21, uy)),
+                                              _mm256_mul_pd(m22, uz)));
+    }
+}
+#endif
+
 // Samples of one sporadic source, J2000 equatorial, from the sine and
 // cosine of its ecliptic longitude at the instant.
 void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSamples& out) {
@@ -157,13 +199,27 @@ void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSampl
     const Vec3 east{-longitude.sin, longitude.cos, 0.0};
     const Vec3 north = cross(centre, east);
     std::size_t k = 0;
+#if defined(__x86_64__)
+    if (hasAvx()) {
+        double x[kPatternPoints], y[kPatternPoints], z[kPatternPoints];
+        const std::size_t quads = pattern.size() / 4;
+        sporadicQuadsAvx(offset.centre.data(), offset.east.data(), offset.north.data(), quads, centre, east, north, m,
+                         x, y, z);
+        for (; k < 4 * quads; ++k) out.push_back({{x[k], y[k], z[k]}, pattern[k].share});
+    }
+#endif
 #if defined(__SSE2__)
-    // Two samples at a time, each lane the scalar loop's operations in
+    // Two samples at a time (those left), each lane the scalar loop's operations in
     // its order (no fused multiply-add): the same values.
     const auto splat = [](double v) { return _mm_set1_pd(v); };
     const __m128d cx = splat(centre.x), cy = splat(centre.y), cz = splat(centre.z);
     const __m128d ex = splat(east.x), ey = splat(east.y), ez = splat(east.z);
     const __m128d nx = splat(north.x), ny = splat(north.y), nz = splat(north.z);
+    // The matrix's rows splat before the loop: the samples' stores might
+    // alias it, so the compiler would load them again for every pair.
+    const __m128d m00 = splat(m.m[0][0]), m01 = splat(m.m[0][1]), m02 = splat(m.m[0][2]);
+    const __m128d m10 = splat(m.m[1][0]), m11 = splat(m.m[1][1]), m12 = splat(m.m[1][2]);
+    const __m128d m20 = splat(m.m[2][0]), m21 = splat(m.m[2][1]), m22 = splat(m.m[2][2]);
     for (; k + 2 <= pattern.size(); k += 2) {
         const __m128d oc = _mm_loadu_pd(&offset.centre[k]), oe = _mm_loadu_pd(&offset.east[k]),
                       on = _mm_loadu_pd(&offset.north[k]);
@@ -175,14 +231,13 @@ void sporadicSamples(const SporadicSource& s, SineCosine longitude, RadiantSampl
             _mm_add_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), _mm_mul_pd(dz, dz));
         const __m128d inverse = _mm_div_pd(splat(1.0), _mm_sqrt_pd(squares));
         const __m128d ux = _mm_mul_pd(dx, inverse), uy = _mm_mul_pd(dy, inverse), uz = _mm_mul_pd(dz, inverse);
-        const auto row = [&](const std::array<double, 3>& r) {
-            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(splat(r[0]), ux), _mm_mul_pd(splat(r[1]), uy)),
-                              _mm_mul_pd(splat(r[2]), uz));
+        const auto row = [&](__m128d r0, __m128d r1, __m128d r2) {
+            return _mm_add_pd(_mm_add_pd(_mm_mul_pd(r0, ux), _mm_mul_pd(r1, uy)), _mm_mul_pd(r2, uz));
         };
         double x[2], y[2], z[2];
-        _mm_storeu_pd(x, row(m.m[0]));
-        _mm_storeu_pd(y, row(m.m[1]));
-        _mm_storeu_pd(z, row(m.m[2]));
+        _mm_storeu_pd(x, row(m00, m01, m02));
+        _mm_storeu_pd(y, row(m10, m11, m12));
+        _mm_storeu_pd(z, row(m20, m21, m22));
         out.push_back({{x[0], y[0], z[0]}, pattern[k].share});
         out.push_back({{x[1], y[1], z[1]}, pattern[k + 1].share});
     }
@@ -320,6 +375,12 @@ bool wanted(std::string_view code, const SourceSelection& sel, bool byDefault) {
 static_assert(!as::kSporadicSeasonalVariation, "the sporadic sources below keep one total through the year");
 
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
+    std::vector<Source> out;
+    activeSources(t, selection, out);
+    return out;
+}
+
+void activeSources(Instant t, const SourceSelection& selection, std::vector<Source>& out) {
     const double sunDeg = solarLongitudeJ2000DegHourly(t);
 
     // Every sporadic strength in proportion to its radio weight, the
@@ -349,7 +410,7 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         if (!p.shower || !(selection.holdAtPeak || inWindow(p.window, sunDeg))) return false;
         return selection.allShowers || wanted(table[i].code, selection, false);
     };
-    std::vector<Source> out;
+    out.clear();
     out.reserve(kSporadic.size() + (selection.holdAtPeak ? table.size() : mostShowersInSeason()));
 
     // Four of the six sources share a longitude from the Sun: each
@@ -414,7 +475,6 @@ std::vector<Source> activeSources(Instant t, const SourceSelection& selection) {
         const double dec = std::clamp(e.decDeg + p.decDriftDegPerDay * days, -90.0, 90.0);
         src.samples.push_back({directionFromRaDec(wrap360DegNear(ra), dec), 1.0});
     }
-    return out;
 }
 
 }  // namespace zorb::forecast

@@ -63,6 +63,10 @@ private:
 // code and name view text that outlives every step: the tables' own, or a
 // literal.
 struct Source {
+    // Not value-initialised: a step makes a dozen, and zeros in the
+    // samples' room unused would cost more than the rest of the making.
+    Source() {}
+
     std::string_view code;     // IAU code ("QUA"), or the sporadic source ("NAP" ...)
     std::string_view name;     // "Quadrantids", "North apex" ...
     bool sporadic = false;
@@ -86,6 +90,9 @@ struct SourceSelection {
 
 // Every selected source with a strength above zero at t.
 std::vector<Source> activeSources(Instant t, const SourceSelection& selection);
+// The same into out (its old content replaced), whose room a caller can
+// keep from step to step.
+void activeSources(Instant t, const SourceSelection& selection, std::vector<Source>& out);
 
 // The table's showers, for lookups by code (names, lambda_max, and so on).
 struct ShowerEntry {

@@ -33,6 +33,12 @@ Instant normalised(double jd1, double jd2) {
 
 using constant::wrap180Deg;
 
+// UT1 of a UTC instant: UT1 - UTC is taken as 0 (assumption::kUt1MinusUtcSeconds).
+void ut1Of(Instant t, double ut1[2]) {
+    ut1[0] = t.jd1;
+    ut1[1] = t.jd2 + assumption::kUt1MinusUtcSeconds / kSecondsPerDay;
+}
+
 /*
  * TT and UT1 of a UTC instant.
  *
@@ -58,8 +64,7 @@ void timeScales(Instant t, double tt[2], double ut1[2]) {
     }
     tt[0] = tai1;
     tt[1] = tai2 + kTtMinusTaiSeconds / kSecondsPerDay;
-    ut1[0] = t.jd1;
-    ut1[1] = t.jd2 + assumption::kUt1MinusUtcSeconds / kSecondsPerDay;
+    ut1Of(t, ut1);
 }
 
 }  // namespace
@@ -168,12 +173,22 @@ double solarLongitudeJ2000DegHourly(Instant t) {
         double startDeg = 0, turnDeg = 0;
     };
     thread_local Hours cached;
+    // The last hour's end, which a span's next hour starts at: the same
+    // instant to the bit, so its longitude is taken over, not worked out
+    // again.
+    struct End {
+        Instant at{std::numeric_limits<double>::quiet_NaN(), 0};
+        double deg = 0;
+    };
+    thread_local End end;
     const Instant n = normalised(t.jd1, t.jd2);
     const double hour = std::floor(n.jd2 * 24.0);
     if (!(cached.jd1 == n.jd1 && cached.hour == hour)) {
-        cached.startDeg = solarLongitudeJ2000Deg({n.jd1, hour / 24.0});
-        const double endDeg = solarLongitudeJ2000Deg(normalised(n.jd1, (hour + 1.0) / 24.0));
-        cached.turnDeg = wrap180Deg(endDeg - cached.startDeg);
+        const Instant start{n.jd1, hour / 24.0};
+        cached.startDeg = start.jd1 == end.at.jd1 && start.jd2 == end.at.jd2 ? end.deg : solarLongitudeJ2000Deg(start);
+        end.at = normalised(n.jd1, (hour + 1.0) / 24.0);
+        end.deg = solarLongitudeJ2000Deg(end.at);
+        cached.turnDeg = wrap180Deg(end.deg - cached.startDeg);
         cached.jd1 = n.jd1;
         cached.hour = hour;
     }
@@ -214,8 +229,10 @@ Instant instantOfSolarLongitude(double lambdaDeg, Instant from) {
  *             them); IERS Conventions 2003.
  */
 Mat3 celestialToTerrestrial(Instant t) {
-    double tt[2], ut1[2];
-    timeScales(t, tt, ut1);
+    // UT1 alone: TT is needed only at the hour below, and its leap-second
+    // look-up costs more than the rest of a step's rotation.
+    double ut1[2];
+    ut1Of(t, ut1);
     // The celestial-to-intermediate matrix at the whole UTC hour at or
     // before t, kept per thread: within an hour precession and nutation
     // turn it by under 0.01 arcsec. The Earth rotation angle is t's own.

@@ -259,7 +259,10 @@ TEST(Calibrate, RecoversAKnownReceivingSide) {
     EXPECT_EQ(band.err, "zorb: the calibration file '" + cal +
                             "' is for 143.050 MHz, not 144.000 MHz; give --band 143.050 or calibrate for that band\n");
     std::string old = readFile(cal).value_or("");
-    old.replace(old.find("model 7"), 7, "model 6");
+    // Any model but this one: model 0 was never made.
+    const std::size_t number = old.find("forecast model ");
+    ASSERT_NE(number, std::string::npos);
+    old.replace(number, old.find(':', number) - number, "forecast model 0");
     const std::string oldCal = (folder.path() / "old.cal").string();
     ASSERT_TRUE(writeFile(oldCal, old));
     const CliRun model = runCli({"forecast", "--own", kMunich, "--partner", kGraves, "--band", "143.05", "--calibration", oldCal});

@@ -5,10 +5,14 @@
 // the heading within 5 degrees. Where the edge is the none rule's -40 dB
 // threshold on a slow tail, the efficiency at the edge instead.
 #include "forecast/Assumptions.hpp"
+#include "forecast/Constants.hpp"
 #include "forecast/Forecast.hpp"
+#include "forecast/Radio.hpp"
+#include "forecast/Station.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -24,9 +28,6 @@ struct EdgeCase {
     double mhz;
     double layerKm;  // 0: the band's own layer
     const char* shower;
-    // Open: inside these edges the heading is off by more than the
-    // tolerance (figures printed); the levels are checked.
-    bool headingOpen = false;
     // Open: an edge of the enumeration lies further off than the tolerance
     // (figures printed).
     bool edgeOpen = false;
@@ -176,12 +177,10 @@ TEST_P(EdgeReference, EdgesAndLevelsAgreeWithTheEnumeration) {
             const double heading = wrappedDifferenceDeg(a.headingDeg[a.hotSide], b.headingDeg[a.hotSide]);
             worstDeg = std::max(worstDeg, heading);
             EXPECT_NEAR(*a.levelDb, *b.levelDb, kLevelToleranceDb) << c.name << " minute " << at;
-            if (c.headingOpen) continue;
             EXPECT_LE(heading, kHeadingToleranceDeg) << c.name << " minute " << at;
         }
-        std::printf("%-28s %s table %02d:%02d enumeration %02d:%02d  inside: %.2f dB, %.1f deg%s\n", c.name,
-                    setting ? "last " : "first", last / 60, last % 60, *found / 60, *found % 60, worstDb, worstDeg,
-                    c.headingOpen ? " (heading open)" : "");
+        std::printf("%-28s %s table %02d:%02d enumeration %02d:%02d  inside: %.2f dB, %.1f deg\n", c.name,
+                    setting ? "last " : "first", last / 60, last % 60, *found / 60, *found % 60, worstDb, worstDeg);
     }
     EXPECT_GE(edges, 1) << c.name;
 }
@@ -195,18 +194,90 @@ const EdgeCase kCases[] = {
     // At its setting edge (09:44) the table cuts to nothing while the
     // enumeration fades for four more minutes (-9.5 to -38 dB), from
     // reflections high in the layer near the single-hop limit.
-    {"GEM_2170km_144_north", 36.0, 15.0, 55.5, 15.0, 2026, 12, 14, 144, 0, "GEM", false, true},
+    {"GEM_2170km_144_north", 36.0, 15.0, 55.5, 15.0, 2026, 12, 14, 144, 0, "GEM", true},
     {"ETA_710km_144_south", -33.9, 151.2, -37.8, 145.0, 2026, 5, 6, 144, 0, "ETA"},
     {"GEM_1300km_50_south", -25.0, 28.0, -33.9, 18.4, 2026, 12, 14, 50, 0, "GEM"},
-    // Three minutes before the zenith hole, where the heading swings 4 deg
-    // a minute, 7 degrees off.
-    {"PER_430km_144_zenith", 56.5, 10.0, 58.5, 16.0, 2026, 8, 12, 144, 0, "PER", true},
+    // Before the zenith hole the heading swings 4 to 6 degrees a minute.
+    {"PER_430km_144_zenith", 56.5, 10.0, 58.5, 16.0, 2026, 8, 12, 144, 0, "PER"},
     {"QUA_300km_432_skimming", 36.0, -5.0, 37.0, -2.0, 2026, 1, 3, 432, 0, "QUA"},
     {"SDA_2100km_50_south", -31.9, 115.9, -34.9, 138.6, 2026, 7, 30, 50, 0, "SDA"},
     {"LEO_300km_50_north", 52.0, 0.0, 53.0, 4.0, 2026, 11, 17, 50, 0, "LEO"},
 };
 INSTANTIATE_TEST_SUITE_P(Edges, EdgeReference, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// The reference itself, by another road: the same count as a volume
+// integral, the specular delta taken along each ground column's height
+// (N = sum over columns of w J / |d(s.n)/dh| dA, J = |s . grad(s . n)|),
+// against the lines 3 km apart. One radiant minutes before the zenith
+// hole, where only the farthest points both stations see reflect, and
+// one at 40 degrees.
+TEST(EdgeReferenceCheck, LinesAgreeWithTheColumnIntegral) {
+    ForecastSetup setup;
+    setup.own = stationFromLatLon(56.5, 10.0);
+    setup.partner = stationFromLatLon(58.5, 16.0);
+    setup.frequencyMHz = 144;
+    const PathForecast f(setup);
+    const Path& path = f.path();
+    const Layer layer = f.layer();
+    const Radio radio = f.radio();
+    constexpr double kMassIndex = 1.86;
+    constexpr double kStepDeg = 0.02;  // latitude; twice that in longitude
+    constexpr double kReachDeg = 14.0;
+    for (const double elevationDeg : {87.9, 40.0}) {
+        const Vec3 s0 = unit(frameToEcef(path, fromAzimuthElevation(17.0, elevationDeg)));
+        const int rows = static_cast<int>(2 * kReachDeg / kStepDeg), columns = rows;
+        std::vector<std::array<double, 4>> sums(static_cast<std::size_t>(rows), {0, 0, 0, 0});
+#pragma omp parallel for schedule(dynamic, 8)
+        for (int i = 0; i < rows; ++i) {
+            const double lat = path.midpoint.latitudeDeg - kReachDeg + (i + 0.5) * kStepDeg;
+            for (int j = 0; j < columns; ++j) {
+                const double lon = path.midpoint.longitudeDeg - 2 * kReachDeg + (j + 0.5) * 2 * kStepDeg;
+                const auto specularity = [&](double hKm) {
+                    const Vec3 p = ecefOf(lat, lon, hKm * 1000.0);
+                    return dot(unit(unit(path.own.ecefM - p) + unit(path.partner.ecefM - p)), s0);
+                };
+                double lo = 40.0, hi = 200.0;
+                const double atLow = specularity(lo);
+                if (!(atLow * specularity(hi) < 0)) continue;
+                for (int k = 0; k < 40; ++k) {
+                    const double mid = 0.5 * (lo + hi);
+                    (specularity(mid) < 0) == (atLow < 0) ? lo = mid : hi = mid;
+                }
+                const double h = 0.5 * (lo + hi);
+                const Vec3 p = ecefOf(lat, lon, h * 1000.0);
+                Vec3 up;
+                heightAboveEllipsoidM(p, &up);
+                const Pointing own = pointingTo(path.own, p), partner = pointingTo(path.partner, p);
+                if (dot(s0, up) <= 0 || own.elevationDeg < path.own.minElevationDeg ||
+                    partner.elevationDeg < path.partner.minElevationDeg || dot(p, path.greatCircleNormal) <= 0)
+                    continue;  // side A alone
+                const double perM = std::abs(specularity(h + 0.01) - specularity(h - 0.01)) / 20.0;
+                const double d = 1e-4;
+                const double areaM2 = norm(cross(ecefOf(lat + d, lon, h * 1000.0) - p, ecefOf(lat, lon + d, h * 1000.0) - p)) /
+                                      (d * d) * kStepDeg * 2 * kStepDeg;
+                const ScatterGeometry g = scatterGeometry(path.own.ecefM, path.partner.ecefM, p, s0);
+                const double z = (h - layer.heightKm) / layer.sigmaKm;
+                const double w = countWeight(powerFactor(radio, g, h), kMassIndex) * std::exp(-0.5 * z * z) *
+                                 specularJacobianPerM(g) / perM * areaM2;
+                std::array<double, 4>& sum = sums[static_cast<std::size_t>(i)];
+                sum[0] += w;
+                sum[1] += w * std::cos(own.azimuthDeg * constant::kDegToRad);
+                sum[2] += w * std::sin(own.azimuthDeg * constant::kDegToRad);
+                sum[3] += w * own.elevationDeg;
+            }
+        }
+        std::array<double, 4> total{0, 0, 0, 0};
+        for (const auto& sum : sums)
+            for (int k = 0; k < 4; ++k) total[static_cast<std::size_t>(k)] += sum[static_cast<std::size_t>(k)];
+        const SideResponse lines = directResponse(path, layer, radio, s0, kMassIndex, kLineStepKm).side[kSideA];
+        ASSERT_GT(total[0], 0) << elevationDeg;
+        EXPECT_NEAR(total[0] / lines.weightM2, 1.0, 0.01) << elevationDeg;
+        const double heading = std::fmod(std::atan2(total[2], total[1]) * constant::kRadToDeg + 360.0, 360.0);
+        EXPECT_LE(wrappedDifferenceDeg(heading, lines.fromOwn.azimuthDeg), 0.3) << elevationDeg;
+        EXPECT_NEAR(total[3] / total[0], lines.fromOwn.elevationDeg, 0.1) << elevationDeg;
+    }
+}
 
 }  // namespace
 }  // namespace zorb::forecast

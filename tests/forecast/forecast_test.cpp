@@ -247,6 +247,23 @@ TEST(Invariants, PoorAndDominantDependOnTheStepAlone) {
     }
 }
 
+// A step takes no look-up for a sample below the table's lowest
+// elevation, as the table reads zero there: on both sides, at every
+// azimuth and mass index, just below the floor and far below it.
+TEST(Invariants, BelowTheTableReadsZero) {
+    for (const ForecastSetup& setup : {eastWest1000(144), hamburgBarcelona()}) {
+        const PathForecast f(setup);
+        ASSERT_FALSE(f.table().empty());
+        for (const double el : {assumption::kTableLowestElevationDeg - 1e-6, -15.5, -40.0, -89.9})
+            for (int az = 0; az < 360; ++az)
+                for (const double s : {1.5, 2.0, 2.25}) {
+                    const std::array<SideSums, 2> r = f.table().sumsAt(fromAzimuthElevation(az, el), s);
+                    EXPECT_EQ(r[0].weightM2, 0) << az << " " << el << " " << s;
+                    EXPECT_EQ(r[1].weightM2, 0) << az << " " << el << " " << s;
+                }
+    }
+}
+
 // A broken radiant sample gives no level rather than a crash or a number.
 TEST(Invariants, BrokenSampleGivesNone) {
     const PathForecast f(eastWest1000(144));

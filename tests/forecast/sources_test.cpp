@@ -122,6 +122,41 @@ TEST(SporadicSources, SamplesHeldInPlaceWithinTheirRoom) {
     }
 }
 
+// A kept list is refilled whole: after a longer list at another instant
+// it holds what a fresh one holds, and nothing of the old; a source made
+// empty holds no samples and the documented defaults.
+TEST(SporadicSources, AKeptListIsRefilledWhole) {
+    SourceSelection peak;
+    peak.holdAtPeak = true;
+    const Instant t = instantFromUtc(2026, 12, 14, 2, 17);
+    for (const SourceSelection& sel : {SourceSelection{}, only("GEM"), only("ANT")}) {
+        std::vector<Source> kept;
+        activeSources(instantFromUtc(2026, 8, 12), peak, kept);
+        ASSERT_GT(kept.size(), 20u);
+        activeSources(t, sel, kept);
+        const std::vector<Source> fresh = activeSources(t, sel);
+        ASSERT_FALSE(fresh.empty());
+        ASSERT_EQ(kept.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_EQ(kept[i].code, fresh[i].code);
+            EXPECT_EQ(kept[i].strength, fresh[i].strength);
+            EXPECT_EQ(kept[i].strengthLow, fresh[i].strengthLow);
+            EXPECT_EQ(kept[i].massIndex, fresh[i].massIndex);
+            ASSERT_EQ(kept[i].samples.size(), fresh[i].samples.size());
+            for (std::size_t k = 0; k < fresh[i].samples.size(); ++k) {
+                EXPECT_EQ(kept[i].samples[k].share, fresh[i].samples[k].share);
+                EXPECT_EQ(kept[i].samples[k].directionJ2000.x, fresh[i].samples[k].directionJ2000.x);
+            }
+        }
+    }
+    const Source empty;
+    EXPECT_TRUE(empty.samples.empty());
+    EXPECT_FALSE(empty.sporadic);
+    EXPECT_EQ(empty.massIndex, 2.0);
+    EXPECT_EQ(empty.strength, 0.0);
+    EXPECT_EQ(empty.strengthHigh, 0.0);
+}
+
 // The table's ANT row is the sporadic antihelion source: once, as sporadic.
 TEST(SporadicSources, AntihelionCountedOnce) {
     const Instant t = instantFromUtc(2026, 3, 15, 0);  // inside ANT's window, no Taurids

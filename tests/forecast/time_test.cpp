@@ -1,6 +1,9 @@
 // Time and the Sun against published vectors and an almanac's sidereal time.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -32,6 +35,36 @@ TEST(SolarLongitude, MatchesPublishedVectors) {
     for (const Case& c : cases) {
         const double got = solarLongitudeJ2000Deg(instantFromUtc(c.y, c.mo, c.d, c.h, c.mi));
         EXPECT_NEAR(wrappedDiffDeg(got, c.lambdaDeg), 0.0, 0.01) << c.y << "-" << c.mo << "-" << c.d;
+    }
+}
+
+// The hourly longitude is the exact one on the whole hour and within
+// 1e-6 deg between, whatever order the hours come in (forward across
+// midnight, as a span takes them, backward, or jumping): each thread
+// keeps its last hour's end for the next.
+TEST(SolarLongitude, HourlyIsTheSameInAnyOrder) {
+    std::vector<Instant> times;
+    for (int m = 0; m < 6 * 60; m += 20) times.push_back(addMinutes(instantFromUtc(2026, 12, 31, 21), m));
+    times.push_back(instantFromUtc(2026, 6, 1, 5, 40));
+    times.push_back(instantFromUtc(2026, 6, 1, 4, 10));
+    const auto run = [&](bool backward) {
+        std::vector<double> out(times.size());
+        std::thread([&] {
+            for (std::size_t i = 0; i < times.size(); ++i) {
+                const std::size_t k = backward ? times.size() - 1 - i : i;
+                out[k] = solarLongitudeJ2000DegHourly(times[k]);
+            }
+        }).join();
+        return out;
+    };
+    const std::vector<double> forward = run(false), backward = run(true);
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        EXPECT_EQ(forward[i], backward[i]) << i;
+        const double exact = solarLongitudeJ2000Deg(times[i]);
+        EXPECT_NEAR(wrappedDiffDeg(forward[i], exact), 0.0, 1e-6) << i;
+        if (utcFields(times[i]).minute == 0) {
+            EXPECT_EQ(forward[i], exact) << i;
+        }
     }
 }
 
