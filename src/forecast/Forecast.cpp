@@ -82,42 +82,27 @@ Vec3 rotate(const Mat3& m, const Vec3& v) {
 #endif
 }
 
-// A table's best weight at a mass index, kept for the next source: the
-// six sporadic sources share one s.
-class BestWeight {
+// What a table gives for a mass index, kept for the next source: the six
+// sporadic sources share one s.
+template <typename Value, Value (ResponseTable::*of)(double) const>
+class KeptPerMassIndex {
 public:
-    explicit BestWeight(const ResponseTable& table) : table_(table) {}
-    double at(double massIndex) {
+    explicit KeptPerMassIndex(const ResponseTable& table) : table_(table) {}
+    const Value& at(double massIndex) {
         if (!(massIndex == massIndex_)) {
             massIndex_ = massIndex;
-            weightM2_ = table_.bestTotalM2(massIndex);
+            value_ = (table_.*of)(massIndex);
         }
-        return weightM2_;
+        return value_;
     }
 
 private:
     const ResponseTable& table_;
     double massIndex_ = std::numeric_limits<double>::quiet_NaN();
-    double weightM2_ = 0;
+    Value value_{};
 };
-
-// A table's mass reading, kept for the next source in the same way.
-class Reading {
-public:
-    explicit Reading(const ResponseTable& table) : table_(table) {}
-    const ResponseTable::MassReading& at(double massIndex) {
-        if (!(massIndex == massIndex_)) {
-            massIndex_ = massIndex;
-            reading_ = table_.readingFor(massIndex);
-        }
-        return reading_;
-    }
-
-private:
-    const ResponseTable& table_;
-    double massIndex_ = std::numeric_limits<double>::quiet_NaN();
-    ResponseTable::MassReading reading_;
-};
+using BestWeight = KeptPerMassIndex<double, &ResponseTable::bestTotalM2>;
+using Reading = KeptPerMassIndex<ResponseTable::MassReading, &ResponseTable::readingFor>;
 
 struct Totals {
     double rate = 0, low = 0, high = 0;
