@@ -164,7 +164,7 @@ private:
     // A node's means: the pointing (cos az, sin az, el from the own
     // station, then from the partner) at the moment mass index and at the
     // low one, in fixed point, and tau. Means vary far less than weights,
-    // so 16 bits hold them to 0.003 degrees in a third of the room.
+    // so 16 bits hold them to 0.003 degrees in about half the room.
     static constexpr int kPointing = 6;
     struct NodeMeans {
         float tau;
