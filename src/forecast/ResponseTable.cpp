@@ -1447,7 +1447,7 @@ std::vector<double> ResponseTable::nodeSolidAngles(int threads) const {
     return omega;
 }
 
-std::optional<ResponseTable::Angles> ResponseTable::anglesOf(const Vec3& d) const {
+[[gnu::always_inline]] inline std::optional<ResponseTable::Angles> ResponseTable::anglesOf(const Vec3& d) const {
     if (empty_ || !std::isfinite(d.x + d.y + d.z)) return std::nullopt;
     Angles a;
     a.el = fastAtan2(d.z, std::sqrt(d.x * d.x + d.y * d.y)) * kRadToDeg;
@@ -1483,7 +1483,7 @@ bool ResponseTable::sideValues(const Angles& a, int side, double* v, int count) 
     return true;
 }
 
-double ResponseTable::weightBetween(double w0, double w1, double ts) {
+[[gnu::always_inline]] inline double ResponseTable::weightBetween(double w0, double w1, double ts) {
     // On a node (the sporadic s is one) no logarithm is needed.
     if (ts == 0) return std::max(0.0, w0);
     if (ts == 1) return std::max(0.0, w1);
