@@ -970,6 +970,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // read there; the largest per column, then over the columns (a
     // maximum does not depend on the order it is taken in).
     std::vector<double> columnBest(2 * static_cast<std::size_t>(azimuthNodes) * kMassCount, 0.0);
+    // The columns on every thread: on one alone this was the build's
+    // serial tail, about a millisecond.
+#pragma omp parallel for schedule(static) num_threads(threads > 0 ? threads : omp_get_max_threads())
     for (int column = 0; column < 2 * azimuthNodes; ++column) {
         const int side = column / azimuthNodes, i = column % azimuthNodes;
         double* best = columnBest.data() + static_cast<std::size_t>(column) * kMassCount;
