@@ -381,10 +381,10 @@ struct ResponseTable::LayerPoint {
 
 // What the deposits of every chunk share.
 struct ResponseTable::Deposit {
-    int circleCount, stride, lastSteps, momentIndex, lowMomentIndex;
+    int circleCount, lastSteps, momentIndex, lowMomentIndex;
     bool pointing;
     double circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep;
-    std::size_t rowStride;
+    std::size_t momentBase;  // where a side's moments follow its weights
     const UnitPower *stepPowerOf, *lastPowerOf;
     const std::vector<double>*runCos, *runSin, *zenithTurns;
 };
@@ -454,12 +454,12 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const std::size_t nodeValues =
         static_cast<std::size_t>(t.azimuthNodes_) * static_cast<std::size_t>(t.elevationNodes_) * 2 *
         static_cast<std::size_t>(t.valuesPerSide_);
-    // The chunks' sums per node and side: the mass indices' weights, then
-    // the moments padded to whole pairs of doubles, then the low ones, so
-    // that every node and group starts on 16 bytes and its adds need no
+    // The chunks' sums per side: every node's weights, then every node's
+    // moments, in whole packs of four doubles, so that the adds need no
     // peeling.
-    static_assert(kMassCount % 2 == 0 && kLowOffset % 2 == 0 && kStride % 2 == 0 && kStride == kValues + 1,
-                  "whole pairs, room for every value");
+    static_assert(kMassCount == 4 && kLowOffset % 4 == 0 && kMomentGroup % 4 == 0 &&
+                      kMomentGroup >= kLowWeightSlot + 1 && kHighWeightSlot < kLowOffset,
+                  "whole packs, room for every value");
     // A table of levels alone sums the weights alone.
     const bool pointing = t.pointing_;
     const int stride = pointing ? kStride : kMassCount;
@@ -814,12 +814,13 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // Side by side, not interleaved: each side of a chunk deposits its
     // points on its own half of the sums (which then stays in a core's
     // cache), as a piece of work of its own.
-    const std::size_t rowStride = static_cast<std::size_t>(azimuthNodes) * static_cast<std::size_t>(stride);
     const std::size_t sideValues = accumulatorValues / 2;
+    const std::size_t sideNodes = static_cast<std::size_t>(azimuthNodes) * static_cast<std::size_t>(elevationNodes);
+    const std::size_t momentBase = sideNodes * kMassCount;
     const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
-    const Deposit deposit{circleCount, stride, lastSteps, momentIndex, lowMomentIndex, pointing,
+    const Deposit deposit{circleCount, lastSteps, momentIndex, lowMomentIndex, pointing,
                           circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep,
-                          rowStride, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns};
+                          momentBase, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns};
     // Each chunk's side sums on its own, then joins that side's total in
     // chunk order as soon as every earlier chunk's has: the same total for
     // any number of threads, and only about one piece's sums per thread
@@ -854,24 +855,46 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         };
         for (std::ptrdiff_t n = 0; n < nodes; ++n) {
             const std::size_t node = static_cast<std::size_t>(n);
-            const double* sum = total.data() + (node % 2) * sideValues + node / 2 * static_cast<std::size_t>(stride);
+            const std::size_t side = node % 2, sideNode = node / 2;
+            const double* sum = total.data() + side * sideValues + sideNode * kMassCount;
             for (std::size_t j = 0; j < static_cast<std::size_t>(valuesPerSide); ++j) {
                 if (sum[j] != 0) any = true;
                 t.data_[node * static_cast<std::size_t>(valuesPerSide) + j] =
                     static_cast<float>(omega[node] > 0 ? sum[j] / omega[node] : 0.0);
             }
+            if (!pointing || !(omega[node] > 0 && sum[momentIndex] > 0)) continue;
             // The means are ratios of sums: the solid angle drops out.
-            const double w = sum[momentIndex], wl = sum[lowMomentIndex];
-            if (!pointing || !(omega[node] > 0 && w > 0)) continue;
+            const double* group = total.data() + side * sideValues + momentBase + sideNode * kMomentGroup;
+            double pooled[kMomentGroup];
+            if (!(group[kHighWeightSlot] > 0)) {
+                // A node weighted only by directions nearer its neighbours:
+                // their moments together. One of them holds the nearest
+                // node of every direction that weighted this one.
+                std::fill(std::begin(pooled), std::end(pooled), 0.0);
+                const int i = static_cast<int>(sideNode % static_cast<std::size_t>(azimuthNodes));
+                const int j = static_cast<int>(sideNode / static_cast<std::size_t>(azimuthNodes));
+                for (int dj = -1; dj <= 1; ++dj) {
+                    if (j + dj < 0 || j + dj >= elevationNodes) continue;
+                    for (int di = -1; di <= 1; ++di) {
+                        const int ni = (i + di + azimuthNodes) % azimuthNodes;
+                        const std::size_t other = static_cast<std::size_t>(j + dj) * static_cast<std::size_t>(azimuthNodes) +
+                                                  static_cast<std::size_t>(ni);
+                        const double* g = total.data() + side * sideValues + momentBase + other * kMomentGroup;
+                        for (int k = 0; k < kMomentGroup; ++k) pooled[k] += g[k];
+                    }
+                }
+                group = pooled;
+            }
+            const double w = group[kHighWeightSlot], wl = group[kLowWeightSlot];
+            if (!(w > 0)) continue;
             NodeMeans& m = t.means_[node];
-            const double* high = sum + kMassCount;
-            const double* low = sum + kLowOffset;
+            const double* low = group + kLowOffset;
             for (int k = 0; k < kPointing; ++k) {
                 const double scale = k % 3 == 2 ? kDegreeScale : kUnitScale;
-                m.pointing[k] = fixed(high[k] / w, scale);
-                m.pointing[kPointing + k] = fixed(wl > 0 ? low[k] / wl : high[k] / w, scale);
+                m.pointing[k] = fixed(group[k] / w, scale);
+                m.pointing[kPointing + k] = fixed(wl > 0 ? low[k] / wl : group[k] / w, scale);
             }
-            m.tau = static_cast<float>(high[kPointing] / w);
+            m.tau = static_cast<float>(group[kPointing] / w);
         }
     };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
@@ -1038,16 +1061,17 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
 // acc.
 [[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, const std::vector<LayerPoint>& sidePoints,
                                                                double* acc) const {
-    const int circleCount = d.circleCount, stride = d.stride, lastSteps = d.lastSteps;
+    const int circleCount = d.circleCount, lastSteps = d.lastSteps;
     const int momentIndex = d.momentIndex, lowMomentIndex = d.lowMomentIndex;
     const bool pointing = d.pointing;
     const double circleStepRad = d.circleStepRad, circleStepDeg = d.circleStepDeg, sinLowest = d.sinLowest;
     const double zenithSplitSin = d.zenithSplitSin, azimuthStep = d.azimuthStep;
-    const std::size_t rowStride = d.rowStride;
+    const std::size_t momentBase = d.momentBase;
     const UnitPower &stepPowerOf = *d.stepPowerOf, &lastPowerOf = *d.lastPowerOf;
     const std::vector<double>&runCos = *d.runCos, &runSin = *d.runSin, &zenithTurns = *d.zenithTurns;
     constexpr int kMaxZenithParts = assumption::kTableMaxZenithParts;
-    static_assert(kMassCount == 4 && kPaddedMoments == 8 && kLowMoments == 6, "the packs of the adds");
+    static_assert(kMassCount == 4 && kMoments == 7 && kLowMoments == 6 && kLowOffset == 8 && kMomentGroup == 16,
+                  "the packs of the adds");
     // Room for the last pack of four of an arc in every array.
     const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 3;
     std::vector<double> arcPower(arcRoom), arcAz(arcRoom), arcEl(arcRoom), arcHorizontal(arcRoom);
@@ -1149,37 +1173,41 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         }
         // Each path keeps its own copy of the moments, whose address
         // no other code sees: so the compiler holds them in registers.
+        // Their packs as the nearest node sums them: the first four (the
+        // own station's pointing and the partner's cosine), then the rest
+        // with tau and 1 (for the weight), then with 1 in tau's place (the
+        // low ones have no tau).
         const auto copyMoments = [&](double* to) __attribute__((always_inline)) {
-            std::fill(to, to + kPaddedMoments, 0.0);
             std::copy(std::begin(lp.moments), std::end(lp.moments), to);
+            to[kMoments] = 1.0;
+            to[kMoments + 1] = lp.moments[4];
+            to[kMoments + 2] = lp.moments[5];
+            to[kMoments + 3] = 1.0;
+            to[kMoments + 4] = 0.0;
         };
-        double moments[kPaddedMoments];
+        constexpr int kMomentCopy = kMoments + 5;
+        double moments[kMomentCopy];
         copyMoments(moments);
-        // One sample's adds onto the four corners of its cell.
+        // One sample's adds: its weights onto the four corners of its
+        // cell, its moments onto the nearest of them alone (means vary
+        // slowly): 32 values instead of 72, in 5 cache lines instead of 12.
+        // nearest: the corner with the largest weight, the first of equals.
         const auto addCorners = [&](const double* moments, const double* mass, const double* cw,
-                                    const std::size_t* corner) __attribute__((always_inline)) {
-            const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
-            // In packs of four and two: each lane one product and one sum,
-            // as the scalar adds, whatever width the processor gives them.
+                                    const std::size_t* corner, int nearest) __attribute__((always_inline)) {
+            // In packs of four: each lane one product and one sum, as the
+            // scalar adds, whatever width the processor gives them.
             const Pack4 massPack = ZORB_PACK(const Pack4, mass);
-            const Pack4 momentsLow = ZORB_PACK(const Pack4, moments), momentsHigh = ZORB_PACK(const Pack4, moments + 4);
-            const Pack2 momentsLast = ZORB_PACK(const Pack2, moments + 4);
-            // Unrolled, and the test for the moments taken once.
-            if (!pointing) {
 #pragma GCC unroll 4
-                for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k]) += cw[k] * massPack;
-                return;
-            }
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; ++k) {
-                double* dst = acc + corner[k];
-                const double w = cw[k], cwm = w * wm, cwl = w * wl;
-                ZORB_PACK(Pack4, dst) += w * massPack;
-                ZORB_PACK(Pack4, dst + kMassCount) += cwm * momentsLow;
-                ZORB_PACK(Pack4, dst + kMassCount + 4) += cwm * momentsHigh;
-                ZORB_PACK(Pack4, dst + kLowOffset) += cwl * momentsLow;
-                ZORB_PACK(Pack2, dst + kLowOffset + 4) += cwl * momentsLast;
-            }
+            for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k] * kMassCount) += cw[k] * massPack;
+            if (!pointing) return;
+            double* dst = acc + momentBase + corner[nearest] * kMomentGroup;
+            const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
+            const Pack4 first = ZORB_PACK(const Pack4, moments), high = ZORB_PACK(const Pack4, moments + 4);
+            const Pack4 low = ZORB_PACK(const Pack4, moments + kMoments + 1);
+            ZORB_PACK(Pack4, dst) += wm * first;
+            ZORB_PACK(Pack4, dst + 4) += wm * high;
+            ZORB_PACK(Pack4, dst + kLowOffset) += wl * first;
+            ZORB_PACK(Pack4, dst + kLowOffset + 4) += wl * low;
         };
         const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
                                  double az, double el) __attribute__((always_inline)) {
@@ -1191,12 +1219,14 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             }
             const std::optional<Cell> cell = cellOf(az, el, lp.side, true);
             if (!cell) return;
-            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * rowStride;
-            const std::size_t col0 = static_cast<std::size_t>(cell->i0) * static_cast<std::size_t>(stride);
-            const std::size_t col1 = static_cast<std::size_t>(cell->i1) * static_cast<std::size_t>(stride);
-            const std::size_t corner[4] = {row0 + col0, row0 + col1, row0 + rowStride + col0,
-                                           row0 + rowStride + col1};
-            addCorners(moments, mass, cell->cw, corner);
+            const std::size_t row0 = static_cast<std::size_t>(cell->j0) * static_cast<std::size_t>(azimuthNodes);
+            const std::size_t corner[4] = {row0 + static_cast<std::size_t>(cell->i0),
+                                           row0 + static_cast<std::size_t>(cell->i1),
+                                           row0 + static_cast<std::size_t>(azimuthNodes + cell->i0),
+                                           row0 + static_cast<std::size_t>(azimuthNodes + cell->i1)};
+            int nearest = 0;
+            for (int k = 1; k < 4; ++k) nearest = cell->cw[k] > cell->cw[nearest] ? k : nearest;
+            addCorners(moments, mass, cell->cw, corner, nearest);
         };
         const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
             if (lastSteps > 0) {
@@ -1212,7 +1242,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         // at most two columns apart, each of which reaches the columns
         // either side of it. Rare, so kept out of the common path.
         const auto splitDeposit = [&](double cs, double sn, double horizontal) __attribute__((noinline)) {
-            double own[kPaddedMoments];
+            double own[kMomentCopy];
             copyMoments(own);
             const double columnDeg = azimuthStep * std::sqrt(horizontal);
             const int parts =
@@ -1237,7 +1267,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             const std::size_t edgeOffset = static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
             const double* lowDeg = lowEdgeDeg_.data() + edgeOffset;
             const double* highDeg = highEdgeDeg_.data() + edgeOffset;
-            const std::size_t strideWide = static_cast<std::size_t>(stride);
+            const std::size_t rowNodes = static_cast<std::size_t>(azimuthNodes);
             const Pack4 zero = {0.0, 0.0, 0.0, 0.0}, one = zero + 1.0;
             for (int k = 0; k < keptCount; k += 4) {
                 const Pack4 az = ZORB_PACK(const Pack4, azArc + k);
@@ -1287,6 +1317,10 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                 ZORB_PACK(Pack4, w[1]) = ta * (1 - te);
                 ZORB_PACK(Pack4, w[2]) = (1 - ta) * te;
                 ZORB_PACK(Pack4, w[3]) = ta * te;
+                // The largest of the four, as deposit's search finds it:
+                // past half way in azimuth, then in elevation.
+                using Long4 = std::int64_t __attribute__((vector_size(32)));
+                const Long4 nearestCorner = (ta > 0.5 ? Long4{1, 1, 1, 1} : Long4{}) + (te > 0.5 ? Long4{2, 2, 2, 2} : Long4{});
                 // The pack's deposits in the arc's order.
                 const int lanes = std::min(4, keptCount - k);
                 for (int lane = 0; lane < lanes; ++lane) {
@@ -1304,13 +1338,12 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                     for (int m = kMassCount - 2; m >= 0; --m) p[m] = p[m + 1] * stepPower;
                     double mass[kMassCount];
                     ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * ZORB_PACK(const Pack4, p);
-                    const std::size_t first =
-                        static_cast<std::size_t>(j0v[lane]) * rowStride + static_cast<std::size_t>(i0[lane]) * strideWide;
-                    const std::size_t second = static_cast<std::size_t>(i1[lane]) * strideWide +
-                                               static_cast<std::size_t>(j0v[lane]) * rowStride;
-                    const std::size_t corner[4] = {first, second, first + rowStride, second + rowStride};
+                    const std::size_t row = static_cast<std::size_t>(j0v[lane]) * rowNodes;
+                    const std::size_t first = row + static_cast<std::size_t>(i0[lane]);
+                    const std::size_t second = row + static_cast<std::size_t>(i1[lane]);
+                    const std::size_t corner[4] = {first, second, first + rowNodes, second + rowNodes};
                     const double cw[4] = {w[0][lane], w[1][lane], w[2][lane], w[3][lane]};
-                    addCorners(moments, mass, cw, corner);
+                    addCorners(moments, mass, cw, corner, static_cast<int>(nearestCorner[lane]));
                 }
             }
         }

@@ -75,7 +75,9 @@ struct Response {
  *     spheroid normal n(P). The counting identity rate = Phi Int dV delta(s.n)
  *     |s . grad(s.n)| w, averaged over directions, becomes a sum over P and
  *     the circle's angle psi, deposited on the direction nodes with linear
- *     (cloud-in-cell) weights and divided by each node's solid angle.
+ *     (cloud-in-cell) weights and divided by each node's solid angle. The
+ *     pointing's moments go to each direction's nearest node alone; a
+ *     node that only its neighbours' directions reached takes theirs.
  *  2. A trail counts where its radiant is above the local horizon at P.
  *  3. Fixed chunks of the grid, each summed on its own, combined in chunk
  *     order: the table is the same for any number of threads.
@@ -133,11 +135,12 @@ public:
     std::size_t commonVolumePoints() const { return commonPoints_; }
 
 private:
-    // The build sums per node and side the weight at each mass index, then
-    // the moments (w cos az, w sin az, w el) from each station and w tau,
-    // w at the moment mass index, then the pointing's six again with w at
-    // the low moment mass index. The table keeps the weights, and of the
-    // moments their means (NodeMeans).
+    // The build sums per node and side the weight at each mass index
+    // (cloud-in-cell, onto a direction's four corners), then, onto its
+    // nearest node alone, the moments (w cos az, w sin az, w el) from each
+    // station, w tau and w, w at the moment mass index, then the pointing's
+    // six again and w with w at the low moment mass index. The table keeps
+    // the weights, and of the moments their means (NodeMeans).
     static constexpr int kMoments = 7;
     static constexpr int kLowMoments = 6;
     // The table's mass indices are fixed at compile time, so that the
@@ -145,11 +148,13 @@ private:
     static constexpr int kMassCount = static_cast<int>(std::size(assumption::kTableMassIndices));
     static constexpr int kHighValues = kMassCount + kMoments;  // all a look-up at the moment mass index needs
     static constexpr int kValues = kHighValues + kLowMoments;
-    // The build's sums per node and side: the weights, the moments padded
-    // to whole pairs of doubles, then the low ones.
-    static constexpr int kPaddedMoments = kMoments + 1;
-    static constexpr int kLowOffset = kMassCount + kPaddedMoments;
-    static constexpr int kStride = kLowOffset + kLowMoments;
+    // The build's sums per side: the weights of every node, then every
+    // node's moments, each group in whole packs of four doubles.
+    static constexpr int kHighWeightSlot = kMoments;       // after the moments
+    static constexpr int kLowOffset = kMoments + 1;        // the low ones, in the moments' group
+    static constexpr int kLowWeightSlot = kLowOffset + kLowMoments;
+    static constexpr int kMomentGroup = kLowWeightSlot + 2;  // padded to four
+    static constexpr int kStride = kMassCount + kMomentGroup;  // the build's values per node and side
     int massCount_ = 0;
     int valuesPerSide_ = 0;
     int azimuthNodes_ = 0, elevationNodes_ = 0;
