@@ -339,6 +339,31 @@ void addEdges(const Vec3& n, const Vec3& up, double* lowS, double* highS, const 
     else addEdgesBaseline(n, up, lowS, highS, e);
 }
 
+// A piece's sums onto the total, zeroing the piece for its next use: one
+// sum per value either way, AVX2 only widening them.
+[[gnu::always_inline]] inline void joinOn(double* to, double* from, std::size_t count) {
+    // In packs of four (the build's -O2 does not vectorise the loop).
+    using Wide = double __attribute__((vector_size(32), aligned(8), may_alias));
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        *reinterpret_cast<Wide*>(to + i) += *reinterpret_cast<const Wide*>(from + i);
+        *reinterpret_cast<Wide*>(from + i) = Wide{0.0, 0.0, 0.0, 0.0};
+    }
+    for (; i < count; ++i) {
+        to[i] += from[i];
+        from[i] = 0.0;
+    }
+}
+
+__attribute__((target("avx2"))) void joinAvx2(double* to, double* from, std::size_t count) { joinOn(to, from, count); }
+
+void joinBaseline(double* to, double* from, std::size_t count) { joinOn(to, from, count); }
+
+void join(double* to, double* from, std::size_t count) {
+    if (hasAvx2()) joinAvx2(to, from, count);
+    else joinBaseline(to, from, count);
+}
+
 }  // namespace
 
 TableResolution defaultResolution() {
@@ -955,10 +980,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             const std::size_t begin = std::min(ss % kSideSlices * sliceValues, sideValues);
             const std::size_t end = std::min(begin + sliceValues, sideValues);
             double* to = total.data() + side * sideValues;
-            for (std::size_t i = begin; i < end; ++i) {
-                to[i] += from[i];
-                from[i] = 0.0;
-            }
+            join(to + begin, from + begin, end - begin);
             hold.lock();
             sliceBusy[ss] = 0;
             if (++sliceNext[ss] == kChunks) ++slicesDone;
@@ -1229,6 +1251,9 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             addCorners(moments, mass, cell->cw, corner, nearest);
         };
         const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
+            // Two steps (the default mass indices) without the loop's
+            // count: the same product.
+            if (lastSteps == 2) return stepPower * stepPower;
             if (lastSteps > 0) {
                 double p = stepPower;
                 for (int k = 1; k < lastSteps; ++k) p *= stepPower;
