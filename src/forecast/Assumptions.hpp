@@ -125,8 +125,7 @@ inline constexpr double kTableGridMarginKm = 50.0;
 // Bounds of every table resolution a caller may ask for: coarser steps
 // leave whole hot spots between nodes, finer ones cost minutes and
 // gigabytes for no visible gain. The partial sums of the build (one
-// full table per fixed chunk) must fit this many bytes: room for the
-// default resolution at half every step (276 MB).
+// full table per fixed chunk) must fit this many bytes.
 inline constexpr double kTableMinAngleStepDeg = 0.5;    // azimuth and elevation
 inline constexpr double kTableMaxAngleStepDeg = 10.0;
 inline constexpr double kTableMinGridStepKm = 2.0;
@@ -136,7 +135,7 @@ inline constexpr double kTableMaxCircleStepDeg = 10.0;
 inline constexpr double kTableMinNormalStepDeg = 0.1;
 inline constexpr double kTableMaxNormalStepDeg = 5.0;
 inline constexpr int kTableMaxHeightNodes = 20;
-inline constexpr double kTableMaxBuildBytes = 320.0 * (1u << 20);
+inline constexpr double kTableMaxBuildBytes = 256.0 * (1u << 20);
 
 // The corner tables of 4-character squares only bound the level, so their
 // layer grid is coarser: cell, circle and normal steps of the centre's

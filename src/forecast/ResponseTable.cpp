@@ -339,29 +339,48 @@ void addEdges(const Vec3& n, const Vec3& up, double* lowS, double* highS, const 
     else addEdgesBaseline(n, up, lowS, highS, e);
 }
 
-// A piece's sums onto the total, zeroing the piece for its next use: one
-// sum per value either way, AVX2 only widening them.
-[[gnu::always_inline]] inline void joinOn(double* to, double* from, std::size_t count) {
-    // In packs of four (the build's -O2 does not vectorise the loop).
-    using Wide = double __attribute__((vector_size(32), aligned(8), may_alias));
+// A piece's sums onto the total, zeroing the piece for its next use:
+// values begin to end of a side, doubles up to singleFrom and pairs of
+// floats from there. One sum per value either way, AVX2 only widening
+// them.
+using JoinDoubles = double __attribute__((vector_size(32), aligned(8), may_alias));
+using JoinFloats = float __attribute__((vector_size(32), aligned(4), may_alias));
+using AliasFloat = float __attribute__((may_alias));
+template <typename T, typename Wide>
+[[gnu::always_inline]] inline void joinValues(T* to, T* from, std::size_t count) {
+    // In packs (the build's -O2 does not vectorise the loop).
+    constexpr std::size_t kLanes = 32 / sizeof(T);
     std::size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
+    for (; i + kLanes <= count; i += kLanes) {
         *reinterpret_cast<Wide*>(to + i) += *reinterpret_cast<const Wide*>(from + i);
-        *reinterpret_cast<Wide*>(from + i) = Wide{0.0, 0.0, 0.0, 0.0};
+        *reinterpret_cast<Wide*>(from + i) = Wide{};
     }
     for (; i < count; ++i) {
         to[i] += from[i];
-        from[i] = 0.0;
+        from[i] = 0;
     }
 }
 
-__attribute__((target("avx2"))) void joinAvx2(double* to, double* from, std::size_t count) { joinOn(to, from, count); }
+[[gnu::always_inline]] inline void joinOn(double* to, double* from, std::size_t begin, std::size_t end,
+                                          std::size_t singleFrom) {
+    const std::size_t doublesEnd = std::clamp(singleFrom, begin, end);
+    joinValues<double, JoinDoubles>(to + begin, from + begin, doublesEnd - begin);
+    joinValues<AliasFloat, JoinFloats>(reinterpret_cast<AliasFloat*>(to + doublesEnd),
+                                       reinterpret_cast<AliasFloat*>(from + doublesEnd), 2 * (end - doublesEnd));
+}
 
-void joinBaseline(double* to, double* from, std::size_t count) { joinOn(to, from, count); }
+__attribute__((target("avx2"))) void joinAvx2(double* to, double* from, std::size_t begin, std::size_t end,
+                                              std::size_t singleFrom) {
+    joinOn(to, from, begin, end, singleFrom);
+}
 
-void join(double* to, double* from, std::size_t count) {
-    if (hasAvx2()) joinAvx2(to, from, count);
-    else joinBaseline(to, from, count);
+void joinBaseline(double* to, double* from, std::size_t begin, std::size_t end, std::size_t singleFrom) {
+    joinOn(to, from, begin, end, singleFrom);
+}
+
+void join(double* to, double* from, std::size_t begin, std::size_t end, std::size_t singleFrom) {
+    if (hasAvx2()) joinAvx2(to, from, begin, end, singleFrom);
+    else joinBaseline(to, from, begin, end, singleFrom);
 }
 
 }  // namespace
@@ -482,8 +501,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // The chunks' sums per side: every node's weights, then every node's
     // moments, in whole packs of four doubles, so that the adds need no
     // peeling.
-    static_assert(kMassCount == 4 && kLowOffset % 4 == 0 && kMomentGroup % 4 == 0 &&
-                      kMomentGroup >= kLowWeightSlot + 1 && kHighWeightSlot < kLowOffset,
+    static_assert(kMassCount == 4 && kLowOffset == 8 && kMomentGroup == 16 && kLowWeightSlot < kMomentGroup &&
+                      kHighWeightSlot < kLowOffset,
                   "whole packs, room for every value");
     // A table of levels alone sums the weights alone.
     const bool pointing = t.pointing_;
@@ -889,13 +908,15 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             }
             if (!pointing || !(omega[node] > 0 && sum[momentIndex] > 0)) continue;
             // The means are ratios of sums: the solid angle drops out.
-            const double* group = total.data() + side * sideValues + momentBase + sideNode * kMomentGroup;
-            double pooled[kMomentGroup];
+            const AliasFloat* moments =
+                reinterpret_cast<const AliasFloat*>(total.data() + side * sideValues + momentBase);
+            double group[kMomentGroup];
+            std::copy_n(moments + sideNode * kMomentGroup, kMomentGroup, group);
             if (!(group[kHighWeightSlot] > 0)) {
                 // A node weighted only by directions nearer its neighbours:
                 // their moments together. One of them holds the nearest
                 // node of every direction that weighted this one.
-                std::fill(std::begin(pooled), std::end(pooled), 0.0);
+                std::fill(std::begin(group), std::end(group), 0.0);
                 const int i = static_cast<int>(sideNode % static_cast<std::size_t>(azimuthNodes));
                 const int j = static_cast<int>(sideNode / static_cast<std::size_t>(azimuthNodes));
                 for (int dj = -1; dj <= 1; ++dj) {
@@ -904,11 +925,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                         const int ni = (i + di + azimuthNodes) % azimuthNodes;
                         const std::size_t other = static_cast<std::size_t>(j + dj) * static_cast<std::size_t>(azimuthNodes) +
                                                   static_cast<std::size_t>(ni);
-                        const double* g = total.data() + side * sideValues + momentBase + other * kMomentGroup;
-                        for (int k = 0; k < kMomentGroup; ++k) pooled[k] += g[k];
+                        const AliasFloat* g = moments + other * kMomentGroup;
+                        for (int k = 0; k < kMomentGroup; ++k) group[k] += g[k];
                     }
                 }
-                group = pooled;
             }
             const double w = group[kHighWeightSlot], wl = group[kLowWeightSlot];
             if (!(w > 0)) continue;
@@ -980,7 +1000,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             const std::size_t begin = std::min(ss % kSideSlices * sliceValues, sideValues);
             const std::size_t end = std::min(begin + sliceValues, sideValues);
             double* to = total.data() + side * sideValues;
-            join(to + begin, from + begin, end - begin);
+            join(to, from, begin, end, momentBase);
             hold.lock();
             sliceBusy[ss] = 0;
             if (++sliceNext[ss] == kChunks) ++slicesDone;
@@ -1049,6 +1069,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 // alignment of a double.
 using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
 using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
+using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
 #define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
 
 // fastAtan2 on a pack of four, step for step: each lane rounds as the
@@ -1193,28 +1214,25 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
             if (outside[c] == 0) [[likely]] continue;
             power[c] = stepPowerOf(obliquityBase(cosArc[c], sinArc[c]));
         }
-        // Each path keeps its own copy of the moments, whose address
-        // no other code sees: so the compiler holds them in registers.
-        // Their packs as the nearest node sums them: the first four (the
-        // own station's pointing and the partner's cosine), then the rest
-        // with tau and 1 (for the weight), then with 1 in tau's place (the
-        // low ones have no tau).
-        const auto copyMoments = [&](double* to) __attribute__((always_inline)) {
-            std::copy(std::begin(lp.moments), std::end(lp.moments), to);
-            to[kMoments] = 1.0;
-            to[kMoments + 1] = lp.moments[4];
-            to[kMoments + 2] = lp.moments[5];
-            to[kMoments + 3] = 1.0;
-            to[kMoments + 4] = 0.0;
+        // The moments in the two packs the nearest node sums them in: the
+        // seven and 1 (for the weight), then the pointing's six, 1 in
+        // tau's place and 0 (the low ones have no tau). In registers: no
+        // other code sees their address.
+        const auto momentPacks = [&](Pack8f* high, Pack8f* low) __attribute__((always_inline)) {
+            const double* m = lp.moments;
+            const float f[kMoments] = {static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
+                                       static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5]),
+                                       static_cast<float>(m[6])};
+            *high = Pack8f{f[0], f[1], f[2], f[3], f[4], f[5], f[6], 1.0f};
+            *low = Pack8f{f[0], f[1], f[2], f[3], f[4], f[5], 1.0f, 0.0f};
         };
-        constexpr int kMomentCopy = kMoments + 5;
-        double moments[kMomentCopy];
-        copyMoments(moments);
+        Pack8f highMoments, lowMoments;
+        momentPacks(&highMoments, &lowMoments);
         // One sample's adds: its weights onto the four corners of its
         // cell, its moments onto the nearest of them alone (means vary
         // slowly): 32 values instead of 72, in 5 cache lines instead of 12.
         // nearest: the corner with the largest weight, the first of equals.
-        const auto addCorners = [&](const double* moments, const double* mass, const double* cw,
+        const auto addCorners = [&](const double* mass, const double* cw,
                                     const std::size_t* corner, int nearest) __attribute__((always_inline)) {
             // In packs of four: each lane one product and one sum, as the
             // scalar adds, whatever width the processor gives them.
@@ -1222,16 +1240,12 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k] * kMassCount) += cw[k] * massPack;
             if (!pointing) return;
-            double* dst = acc + momentBase + corner[nearest] * kMomentGroup;
-            const double wm = mass[momentIndex], wl = mass[lowMomentIndex];
-            const Pack4 first = ZORB_PACK(const Pack4, moments), high = ZORB_PACK(const Pack4, moments + 4);
-            const Pack4 low = ZORB_PACK(const Pack4, moments + kMoments + 1);
-            ZORB_PACK(Pack4, dst) += wm * first;
-            ZORB_PACK(Pack4, dst + 4) += wm * high;
-            ZORB_PACK(Pack4, dst + kLowOffset) += wl * first;
-            ZORB_PACK(Pack4, dst + kLowOffset + 4) += wl * low;
+            float* dst = reinterpret_cast<float*>(acc + momentBase) + corner[nearest] * kMomentGroup;  // packs alias
+            const float wm = static_cast<float>(mass[momentIndex]), wl = static_cast<float>(mass[lowMomentIndex]);
+            ZORB_PACK(Pack8f, dst) += wm * highMoments;
+            ZORB_PACK(Pack8f, dst + kLowOffset) += wl * lowMoments;
         };
-        const auto deposit = [&](const double* moments, double stepPower, double lastStepPower, double share,
+        const auto deposit = [&](double stepPower, double lastStepPower, double share,
                                  double az, double el) __attribute__((always_inline)) {
             double p = lastStepPower * share;
             double mass[kMassCount];
@@ -1248,7 +1262,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                                            row0 + static_cast<std::size_t>(azimuthNodes + cell->i1)};
             int nearest = 0;
             for (int k = 1; k < 4; ++k) nearest = cell->cw[k] > cell->cw[nearest] ? k : nearest;
-            addCorners(moments, mass, cell->cw, corner, nearest);
+            addCorners(mass, cell->cw, corner, nearest);
         };
         const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
             // Two steps (the default mass indices) without the loop's
@@ -1267,8 +1281,6 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
         // at most two columns apart, each of which reaches the columns
         // either side of it. Rare, so kept out of the common path.
         const auto splitDeposit = [&](double cs, double sn, double horizontal) __attribute__((noinline)) {
-            double own[kMomentCopy];
-            copyMoments(own);
             const double columnDeg = azimuthStep * std::sqrt(horizontal);
             const int parts =
                 std::clamp(static_cast<int>(std::ceil(circleStepDeg / (2.0 * columnDeg))), 1, kMaxZenithParts);
@@ -1281,7 +1293,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                 const double dx = pc * f1.x + ps * f2.x, dy = pc * f1.y + ps * f2.y, sz = pc * f1.z + ps * f2.z;
                 const double az = fastAtan2(-dy, dx) * kRadToDeg;
                 const double el = fastAtan2(sz, std::sqrt(dx * dx + dy * dy)) * kRadToDeg;
-                deposit(own, stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
+                deposit(stepPower, lastPowerAt(stepPower, pc, ps), 1.0 / parts, az < 0 ? az + 360.0 : az, el);
             }
         };
         // The kept samples' cells, four at a time: cellOf's steps, the
@@ -1368,7 +1380,7 @@ using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
                     const std::size_t second = row + static_cast<std::size_t>(i1[lane]);
                     const std::size_t corner[4] = {first, second, first + rowNodes, second + rowNodes};
                     const double cw[4] = {w[0][lane], w[1][lane], w[2][lane], w[3][lane]};
-                    addCorners(moments, mass, cw, corner, static_cast<int>(nearestCorner[lane]));
+                    addCorners(mass, cw, corner, static_cast<int>(nearestCorner[lane]));
                 }
             }
         }

@@ -148,13 +148,15 @@ private:
     static constexpr int kMassCount = static_cast<int>(std::size(assumption::kTableMassIndices));
     static constexpr int kHighValues = kMassCount + kMoments;  // all a look-up at the moment mass index needs
     static constexpr int kValues = kHighValues + kLowMoments;
-    // The build's sums per side: the weights of every node, then every
-    // node's moments, each group in whole packs of four doubles.
+    // The build's sums per side: the weights of every node in doubles,
+    // then every node's moments in floats (means need no more, and half
+    // the room keeps a piece of the build in a core's cache), each node's
+    // in one pack of eight twice.
     static constexpr int kHighWeightSlot = kMoments;       // after the moments
     static constexpr int kLowOffset = kMoments + 1;        // the low ones, in the moments' group
     static constexpr int kLowWeightSlot = kLowOffset + kLowMoments;
-    static constexpr int kMomentGroup = kLowWeightSlot + 2;  // padded to four
-    static constexpr int kStride = kMassCount + kMomentGroup;  // the build's values per node and side
+    static constexpr int kMomentGroup = kLowWeightSlot + 2;  // floats, padded to eight
+    static constexpr int kStride = kMassCount + kMomentGroup / 2;  // the build's doubles per node and side
     int massCount_ = 0;
     int valuesPerSide_ = 0;
     int azimuthNodes_ = 0, elevationNodes_ = 0;
