@@ -1118,7 +1118,7 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
     // Room for the last pack of four of an arc in every array.
     const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 3;
     std::vector<double> arcPower(arcRoom), arcAz(arcRoom), arcEl(arcRoom), arcHorizontal(arcRoom);
-    std::vector<double> arcKeep(arcRoom), arcOutside(arcRoom), arcElevation(arcRoom);
+    std::vector<double> arcKeep(arcRoom), arcOutside(arcRoom), arcElevation(arcRoom), arcSine(arcRoom);
     // The kept samples of an arc in order (nearly all of it: the arc's
     // ends lie below P's horizon, some samples below the table's lowest
     // elevation), packed so that the work past the first loop runs in
@@ -1152,6 +1152,7 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
         double* keep = arcKeep.data();
         double* outside = arcOutside.data();
         double* elevationArc = arcElevation.data();
+        double* sineArc = arcSine.data();  // the kept samples' elevation sines, in kept order
         const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
 #pragma omp simd
         for (int c = 0; c < count; ++c) {
@@ -1201,6 +1202,7 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
             ZORB_PACK(Pack2, h) = __builtin_ia32_sqrtpd(__builtin_shufflevector(horizontal, horizontal, 0, 1));
             ZORB_PACK(Pack2, h + 2) = __builtin_ia32_sqrtpd(__builtin_shufflevector(horizontal, horizontal, 2, 3));
             ZORB_PACK(Pack4, sz) = cs * f1.z + sn * f2.z;
+            ZORB_PACK(Pack4, sineArc + k) = ZORB_PACK(const Pack4, sz);
             atan2Pack(sz, h, angle);
             ZORB_PACK(Pack4, elevationArc + k) = ZORB_PACK(const Pack4, angle) * kRadToDeg;
         }
@@ -1358,27 +1360,47 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
                 // past half way in azimuth, then in elevation.
                 using Long4 = std::int64_t __attribute__((vector_size(32)));
                 const Long4 nearestCorner = (ta > 0.5 ? Long4{1, 1, 1, 1} : Long4{}) + (te > 0.5 ? Long4{2, 2, 2, 2} : Long4{});
+                // Per lane: deposit here (0), split (1) or outside (2).
+                const Long4 split = ZORB_PACK(const Pack4, sineArc + k) >= zenithSplitSin;
+                Long4 state = split ? Long4{1, 1, 1, 1} : (inside ? Long4{} : Long4{2, 2, 2, 2});
+                // The mass-index weights: the same products as deposit's
+                // chain, the four lanes at once.
+                double spv[4], lastv[4];
+                for (int lane = 0; lane < 4; ++lane) spv[lane] = power[kept[k + lane]];
+                const Pack4 sp = ZORB_PACK(const Pack4, spv);
+                if (lastSteps == 2) ZORB_PACK(Pack4, lastv) = sp * sp;
+                else
+                    for (int lane = 0; lane < 4; ++lane)
+                        lastv[lane] = lastPowerAt(spv[lane], cosArc[kept[k + lane]], sinArc[kept[k + lane]]);
+                double pm[kMassCount][4];
+                ZORB_PACK(Pack4, pm[3]) = ZORB_PACK(const Pack4, lastv);
+                ZORB_PACK(Pack4, pm[2]) = ZORB_PACK(const Pack4, pm[3]) * sp;
+                ZORB_PACK(Pack4, pm[1]) = ZORB_PACK(const Pack4, pm[2]) * sp;
+                ZORB_PACK(Pack4, pm[0]) = ZORB_PACK(const Pack4, pm[1]) * sp;
+                // The cells' first corners on either column.
+                using Longs = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias));
+                std::int64_t first[4], second[4];
+                {
+                    const Long4 j0 = {j0v[0], j0v[1], j0v[2], j0v[3]};
+                    const Long4 rowPack = j0 * static_cast<std::int64_t>(rowNodes);
+                    ZORB_PACK(Longs, first) = rowPack + __builtin_convertvector(i0, Long4);
+                    ZORB_PACK(Longs, second) = rowPack + __builtin_convertvector(i1, Long4);
+                }
                 // The pack's deposits in the arc's order.
                 const int lanes = std::min(4, keptCount - k);
                 for (int lane = 0; lane < lanes; ++lane) {
-                    const int c = kept[k + lane];
-                    if (elArc[c] >= zenithSplitSin) [[unlikely]] {
-                        splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
+                    if (state[lane] != 0) [[unlikely]] {
+                        if (state[lane] == 1) {
+                            const int c = kept[k + lane];
+                            splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
+                        }
                         continue;
                     }
-                    if (!inside[lane]) continue;
-                    // The mass-index weights: the same products as
-                    // deposit's chain, the base times a pack of the powers.
-                    const double stepPower = power[c];
-                    double p[kMassCount];
-                    p[kMassCount - 1] = lastPowerAt(stepPower, cosArc[c], sinArc[c]);
-                    for (int m = kMassCount - 2; m >= 0; --m) p[m] = p[m + 1] * stepPower;
+                    const Pack4 p = {pm[0][lane], pm[1][lane], pm[2][lane], pm[3][lane]};
                     double mass[kMassCount];
-                    ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * ZORB_PACK(const Pack4, p);
-                    const std::size_t row = static_cast<std::size_t>(j0v[lane]) * rowNodes;
-                    const std::size_t first = row + static_cast<std::size_t>(i0[lane]);
-                    const std::size_t second = row + static_cast<std::size_t>(i1[lane]);
-                    const std::size_t corner[4] = {first, second, first + rowNodes, second + rowNodes};
+                    ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * p;
+                    const std::size_t a = static_cast<std::size_t>(first[lane]), b = static_cast<std::size_t>(second[lane]);
+                    const std::size_t corner[4] = {a, b, a + rowNodes, b + rowNodes};
                     const double cw[4] = {w[0][lane], w[1][lane], w[2][lane], w[3][lane]};
                     addCorners(mass, cw, corner, static_cast<int>(nearestCorner[lane]));
                 }
