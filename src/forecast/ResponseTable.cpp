@@ -1233,17 +1233,17 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
         // One sample's adds: its weights onto the four corners of its
         // cell, its moments onto the nearest of them alone (means vary
         // slowly): 32 values instead of 72, in 5 cache lines instead of 12.
-        // nearest: the corner with the largest weight, the first of equals.
-        const auto addCorners = [&](const double* mass, const double* cw,
-                                    const std::size_t* corner, int nearest) __attribute__((always_inline)) {
+        // nearest: the corner with the largest weight, the first of equals;
+        // wm, wl: the sample's weights at the two moment mass indices.
+        const auto addCorners = [&](const double* mass, const double* cw, const std::size_t* corner,
+                                    std::size_t nearest, float wm, float wl) __attribute__((always_inline)) {
             // In packs of four: each lane one product and one sum, as the
             // scalar adds, whatever width the processor gives them.
             const Pack4 massPack = ZORB_PACK(const Pack4, mass);
 #pragma GCC unroll 4
             for (int k = 0; k < 4; ++k) ZORB_PACK(Pack4, acc + corner[k] * kMassCount) += cw[k] * massPack;
             if (!pointing) return;
-            float* dst = reinterpret_cast<float*>(acc + momentBase) + corner[nearest] * kMomentGroup;  // packs alias
-            const float wm = static_cast<float>(mass[momentIndex]), wl = static_cast<float>(mass[lowMomentIndex]);
+            float* dst = reinterpret_cast<float*>(acc + momentBase) + nearest * kMomentGroup;  // packs alias
             ZORB_PACK(Pack8f, dst) += wm * highMoments;
             ZORB_PACK(Pack8f, dst + kLowOffset) += wl * lowMoments;
         };
@@ -1264,7 +1264,8 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
                                            row0 + static_cast<std::size_t>(azimuthNodes + cell->i1)};
             int nearest = 0;
             for (int k = 1; k < 4; ++k) nearest = cell->cw[k] > cell->cw[nearest] ? k : nearest;
-            addCorners(mass, cell->cw, corner, nearest);
+            addCorners(mass, cell->cw, corner, corner[nearest], static_cast<float>(mass[momentIndex]),
+                       static_cast<float>(mass[lowMomentIndex]));
         };
         const auto lastPowerAt = [&](double stepPower, double cs, double sn) __attribute__((always_inline)) {
             // Two steps (the default mass indices) without the loop's
@@ -1379,12 +1380,27 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
                 ZORB_PACK(Pack4, pm[0]) = ZORB_PACK(const Pack4, pm[1]) * sp;
                 // The cells' first corners on either column.
                 using Longs = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias));
-                std::int64_t first[4], second[4];
+                std::int64_t first[4], second[4], nearestNode[4];
                 {
                     const Long4 j0 = {j0v[0], j0v[1], j0v[2], j0v[3]};
                     const Long4 rowPack = j0 * static_cast<std::int64_t>(rowNodes);
-                    ZORB_PACK(Longs, first) = rowPack + __builtin_convertvector(i0, Long4);
-                    ZORB_PACK(Longs, second) = rowPack + __builtin_convertvector(i1, Long4);
+                    const Long4 a = rowPack + __builtin_convertvector(i0, Long4);
+                    const Long4 b = rowPack + __builtin_convertvector(i1, Long4);
+                    ZORB_PACK(Longs, first) = a;
+                    ZORB_PACK(Longs, second) = b;
+                    const Long4 column = (nearestCorner & 1) != 0 ? b : a;
+                    ZORB_PACK(Longs, nearestNode) =
+                        (nearestCorner & 2) != 0 ? column + static_cast<std::int64_t>(rowNodes) : column;
+                }
+                // The weights at the moment mass indices, as the lanes'
+                // mass packs hold them, in single precision.
+                float wmv[4], wlv[4];
+                {
+                    using Floats4 = float __attribute__((vector_size(16), aligned(4), may_alias));
+                    const Pack4 high = lp.base[momentIndex] * ZORB_PACK(const Pack4, pm[momentIndex]);
+                    const Pack4 low = lp.base[lowMomentIndex] * ZORB_PACK(const Pack4, pm[lowMomentIndex]);
+                    ZORB_PACK(Floats4, wmv) = __builtin_convertvector(high, Floats4);
+                    ZORB_PACK(Floats4, wlv) = __builtin_convertvector(low, Floats4);
                 }
                 // The pack's deposits in the arc's order.
                 const int lanes = std::min(4, keptCount - k);
@@ -1402,7 +1418,7 @@ using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
                     const std::size_t a = static_cast<std::size_t>(first[lane]), b = static_cast<std::size_t>(second[lane]);
                     const std::size_t corner[4] = {a, b, a + rowNodes, b + rowNodes};
                     const double cw[4] = {w[0][lane], w[1][lane], w[2][lane], w[3][lane]};
-                    addCorners(mass, cw, corner, static_cast<int>(nearestCorner[lane]));
+                    addCorners(mass, cw, corner, static_cast<std::size_t>(nearestNode[lane]), wmv[lane], wlv[lane]);
                 }
             }
         }
