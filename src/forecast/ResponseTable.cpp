@@ -506,7 +506,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const Quadrature cut = gaussLegendre(res.heightNodes);
     const double span = topOnly ? assumption::kTableTopOnlySpanSigma : assumption::kTableHeightSpanSigma;
     const double topKm = layer.heightKm + span * layer.sigmaKm;
-    const double lowKm = layer.heightKm - span * layer.sigmaKm;
     const double minElevation = std::min(path.own.minElevationDeg, path.partner.minElevationDeg);
     const double rangeM = visibleGroundRangeM(topKm, minElevation) + assumption::kTableGridMarginKm * 1000.0;
     const double halfPathM = path.distanceKm * 500.0;
@@ -569,12 +568,17 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const double tanMinOwn = std::tan(path.own.minElevationDeg * kDegToRad);
     const double tanMinPartner = std::tan(path.partner.minElevationDeg * kDegToRad);
     // The lowest height both stations see above a ground point, in layer
-    // sigmas from h0: tan(elevation) is linear in height to a part in 1e5
-    // over the layer, so two exact elevations per station fix it.
+    // sigmas from h0: tan(elevation) is nearly linear in height over the
+    // layer, so two exact elevations per station, at h0 -+ 3 sigma, fix it
+    // (beyond, where a longer tail is taken, extrapolated: a secant
+    // through h0 -+ 4.5 sigma put the level of every cell near the
+    // single-hop limit 2 per cent lower).
     // Only the tangents of the elevations are needed: no angle is taken.
     const double tan89 = std::tan(89.0 * kDegToRad);
+    const double lowKm = layer.heightKm - assumption::kTableHeightSpanSigma * layer.sigmaKm;
+    const double highKm = layer.heightKm + assumption::kTableHeightSpanSigma * layer.sigmaKm;
     const auto lowestSeenSigma = [&](const Vec3& ground, const Vec3& up, double zEach[2]) {
-        const Vec3 low = ground + up * (lowKm * 1000.0), high = ground + up * (topKm * 1000.0);
+        const Vec3 low = ground + up * (lowKm * 1000.0), high = ground + up * (highKm * 1000.0);
         double z = -std::numeric_limits<double>::infinity();
         zEach[0] = zEach[1] = z;
         const Station* stations[2] = {&path.own, &path.partner};
@@ -584,7 +588,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             if (t1 >= tanMin[i]) continue;  // the whole layer in view
             const double t2 = std::min(elevationTangent(*stations[i], high), tan89);
             if (!(t2 > t1)) return std::numeric_limits<double>::infinity();
-            const double h = lowKm + (tanMin[i] - t1) / (t2 - t1) * (topKm - lowKm);
+            const double h = lowKm + (tanMin[i] - t1) / (t2 - t1) * (highKm - lowKm);
             zEach[i] = (h - layer.heightKm) / layer.sigmaKm;
             z = std::max(z, zEach[i]);
         }
