@@ -117,6 +117,32 @@ inline constexpr double kTableHighEdgeStepGrowth = 1.3;
 // out; in between, the visible tail is integrated on its own.
 inline constexpr double kTableHeightSpanSigma = 3.0;
 
+// Near the single-hop limit (a point 3 sigma below h0 over the midpoint
+// lies below a station's minimum elevation) every cell sees only the top
+// of the layer. As a radiant sets there, only ever higher parts of the
+// layer, ever further along the path, reflect it: the response has no
+// hard edge but fades, 30 dB over half a degree (Geminids, 36N 15E -
+// 55.5N 15E, 144 MHz, against the enumeration of trail lines). There:
+// - the tail is taken to 4.5 sigma: in the last minutes before the
+//   radiant sets six tenths of the enumeration's echoes come from above
+//   h0 + 3 sigma, and the 3 sigma cut ended the response 3 minutes early;
+// - the cells are split in two each way (7.5 km): the point where the
+//   radiant crosses the local horizon moves along the path by about 15 km
+//   a minute, so 15 km cells switched on whole, in steps of 3 to 10 dB;
+// - the elevation nodes are twice as close (but not closer than 1.25 deg
+//   for that, which keeps a table of every step halved within the build's
+//   memory) and, at a column's low edge, start at a fortieth of the step,
+//   growing by 1.3: the fade fell between nodes 0.2 to 0.4 deg apart, and
+//   a linear read across it came out 3 dB high.
+// Measured: the setting and rising edges there within 0 and 1 minute of
+// the enumeration's (were 3 and 4), their levels within 0.8 and 1.3 dB
+// (SDA on 2100 km at 50 MHz, the other such case: within 1.3 dB).
+inline constexpr double kTableTopOnlySpanSigma = 4.5;
+inline constexpr int kTableTopOnlyCellSplit = 2;
+inline constexpr double kTableTopOnlyElevationStepDeg = 1.25;
+inline constexpr double kTableTopOnlyEdgeFirstStep = 1.0 / 40.0;
+inline constexpr double kTableTopOnlyEdgeStepGrowth = 1.3;
+
 // Margin of the layer grid beyond the farthest point a station sees at the
 // layer's top, km: the spheroid and the station's height move that point
 // by a few km from the mean-sphere estimate.

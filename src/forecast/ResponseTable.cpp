@@ -261,6 +261,17 @@ inline double elevationTangent(const Station& from, const Vec3& pointEcefM) {
     return dot(d, from.up) / std::hypot(dot(d, from.east), dot(d, from.north));
 }
 
+// Whether the whole common volume sees only the top of the layer: a point
+// span sigma below h0 over the midpoint (where both stations see lowest,
+// to the spheroid's few km) lies below a station's minimum elevation.
+bool onlyTopSeen(const Path& path, const Layer& layer, double span) {
+    const Vec3 low = ecefOf(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg,
+                            (layer.heightKm - span * layer.sigmaKm) * 1000.0);
+    for (const Station* s : {&path.own, &path.partner})
+        if (elevationTangent(*s, low) < std::tan(s->minElevationDeg * kDegToRad)) return true;
+    return false;
+}
+
 // A point's direction from a station as the moments need it: the azimuth's
 // cosine and sine straight from the local axes, and the elevation.
 struct LocalDirection {
@@ -451,20 +462,32 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     t.valuesPerSide_ = kMassCount;
     static_assert(kMassCount >= 2, "the table interpolates between mass indices");
     t.lowestElevationDeg_ = assumption::kTableLowestElevationDeg;
+    // Near the single-hop limit every cell sees only the top of the layer
+    // and the response fades where elsewhere it has edges: there the tail
+    // reaches further, the cells are finer and the elevation nodes closer.
+    const bool topOnly = onlyTopSeen(path, layer, assumption::kTableHeightSpanSigma);
     t.azimuthNodes_ = static_cast<int>(std::lround(360.0 / res.azimuthStepDeg));
     t.azimuthStepDeg_ = 360.0 / t.azimuthNodes_;
     {
         // Node fractions along a column from its low edge to its high one:
         // the uniform step of the resolution in the middle, steps growing
         // from a small first one at either end, where the response ramps.
-        const int uniformNodes = static_cast<int>(std::lround((90.0 - t.lowestElevationDeg_) / res.elevationStepDeg)) + 1;
+        // Halved there, but no finer than kTableTopOnlyElevationStepDeg for
+        // that (a finer step asked for stays): the build's memory.
+        const double elevationStep =
+            topOnly ? std::min(res.elevationStepDeg,
+                               std::max(res.elevationStepDeg / 2, assumption::kTableTopOnlyElevationStepDeg))
+                    : res.elevationStepDeg;
+        const int uniformNodes = static_cast<int>(std::lround((90.0 - t.lowestElevationDeg_) / elevationStep)) + 1;
         const double h = 1.0 / (uniformNodes - 1);
         const auto endSteps = [h](double first, double growth) {
             std::vector<double> ends;
             for (double step = h * first; step < h; step *= growth) ends.push_back(step);
             return ends;
         };
-        const std::vector<double> lowEnd = endSteps(assumption::kTableEdgeFirstStep, assumption::kTableEdgeStepGrowth);
+        const std::vector<double> lowEnd =
+            topOnly ? endSteps(assumption::kTableTopOnlyEdgeFirstStep, assumption::kTableTopOnlyEdgeStepGrowth)
+                    : endSteps(assumption::kTableEdgeFirstStep, assumption::kTableEdgeStepGrowth);
         const std::vector<double> highEnd =
             endSteps(assumption::kTableHighEdgeFirstStep, assumption::kTableHighEdgeStepGrowth);
         double covered = 0;
@@ -525,9 +548,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // of the Gaussian is integrated on its own: Gauss-Legendre nodes in its
     // tail probability, which erfc gives exactly.
     const Quadrature cut = gaussLegendre(res.heightNodes);
-    const double span = assumption::kTableHeightSpanSigma;
+    const double span = topOnly ? assumption::kTableTopOnlySpanSigma : assumption::kTableHeightSpanSigma;
     const double topKm = layer.heightKm + span * layer.sigmaKm;
-    const double lowKm = layer.heightKm - span * layer.sigmaKm;
     const double minElevation = std::min(path.own.minElevationDeg, path.partner.minElevationDeg);
     const double rangeM = visibleGroundRangeM(topKm, minElevation) + assumption::kTableGridMarginKm * 1000.0;
     const double halfPathM = path.distanceKm * 500.0;
@@ -537,7 +559,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         return t;
     }
 
-    const double stepM = res.gridStepKm * 1000.0;
+    const double stepM = res.gridStepKm * 1000.0 / (topOnly ? assumption::kTableTopOnlyCellSplit : 1);
     const int alongNodes = static_cast<int>(std::ceil((rangeM - halfPathM) / stepM));
     const int acrossNodes = static_cast<int>(std::ceil(rangeM / stepM));
     const int rows = 2 * alongNodes + 1;
@@ -590,12 +612,17 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const double tanMinOwn = std::tan(path.own.minElevationDeg * kDegToRad);
     const double tanMinPartner = std::tan(path.partner.minElevationDeg * kDegToRad);
     // The lowest height both stations see above a ground point, in layer
-    // sigmas from h0: tan(elevation) is linear in height to a part in 1e5
-    // over the layer, so two exact elevations per station fix it.
+    // sigmas from h0: tan(elevation) is nearly linear in height over the
+    // layer, so two exact elevations per station, at h0 -+ 3 sigma, fix it
+    // (beyond, where a longer tail is taken, extrapolated: a secant
+    // through h0 -+ 4.5 sigma put the level of every cell near the
+    // single-hop limit 2 per cent lower).
     // Only the tangents of the elevations are needed: no angle is taken.
     const double tan89 = std::tan(89.0 * kDegToRad);
+    const double lowKm = layer.heightKm - assumption::kTableHeightSpanSigma * layer.sigmaKm;
+    const double highKm = layer.heightKm + assumption::kTableHeightSpanSigma * layer.sigmaKm;
     const auto lowestSeenSigma = [&](const Vec3& ground, const Vec3& up, double zEach[2]) {
-        const Vec3 low = ground + up * (lowKm * 1000.0), high = ground + up * (topKm * 1000.0);
+        const Vec3 low = ground + up * (lowKm * 1000.0), high = ground + up * (highKm * 1000.0);
         double z = -std::numeric_limits<double>::infinity();
         zEach[0] = zEach[1] = z;
         const Station* stations[2] = {&path.own, &path.partner};
@@ -605,7 +632,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             if (t1 >= tanMin[i]) continue;  // the whole layer in view
             const double t2 = std::min(elevationTangent(*stations[i], high), tan89);
             if (!(t2 > t1)) return std::numeric_limits<double>::infinity();
-            const double h = lowKm + (tanMin[i] - t1) / (t2 - t1) * (topKm - lowKm);
+            const double h = lowKm + (tanMin[i] - t1) / (t2 - t1) * (highKm - lowKm);
             zEach[i] = (h - layer.heightKm) / layer.sigmaKm;
             z = std::max(z, zEach[i]);
         }
@@ -729,7 +756,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 const Vec3 ground = ecefOf(lat, lon, 0.0);
                 double zEach[2];
                 const double zSeen = lowestSeenSigma(ground, up, zEach);
-                if (!(zSeen < span)) continue;  // less than 0.13 % of the layer in view
+                if (!(zSeen < span)) continue;  // beyond the tail taken
                 if (zSeen <= 0) ++common;
                 std::size_t nodes = 0;
                 if (zSeen <= -span) {

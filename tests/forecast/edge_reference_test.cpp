@@ -191,10 +191,10 @@ const EdgeCase kCases[] = {
     {"LEO_1000km_144_north", 55.799, 25.415, 62.683, 13.738, 2026, 11, 17, 144, 100, "LEO"},
     {"QUA_930km_50_skimming", 34.057, -4.317, 37.708, 5.102, 2026, 1, 3, 50, 100, "QUA"},
     {"GEM_300km_432_north", 48.0, 11.0, 50.5, 12.3, 2026, 12, 14, 432, 0, "GEM"},
-    // At its setting edge (09:44) the table cuts to nothing while the
-    // enumeration fades for four more minutes (-9.5 to -38 dB), from
-    // reflections high in the layer near the single-hop limit.
-    {"GEM_2170km_144_north", 36.0, 15.0, 55.5, 15.0, 2026, 12, 14, 144, 0, "GEM", true},
+    // Near the single-hop limit every cell sees only the top of the layer:
+    // the radiant sets and rises through fades (-9.5 to -38 dB over four
+    // minutes) from ever higher reflections, not hard edges.
+    {"GEM_2170km_144_north", 36.0, 15.0, 55.5, 15.0, 2026, 12, 14, 144, 0, "GEM"},
     {"ETA_710km_144_south", -33.9, 151.2, -37.8, 145.0, 2026, 5, 6, 144, 0, "ETA"},
     {"GEM_1300km_50_south", -25.0, 28.0, -33.9, 18.4, 2026, 12, 14, 50, 0, "GEM"},
     // Before the zenith hole the heading swings 4 to 6 degrees a minute.
