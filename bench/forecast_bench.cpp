@@ -2,8 +2,8 @@
 // one time step with every active source (and its sources alone), one day
 // at 10-minute steps with its table, one day at 1-minute steps through a
 // radiant's setting and rising, the default 4-character case (centre and
-// corner tables, and a step through all of them), and the memory of the
-// tables of one path and band.
+// corner tables, and a step through all of them), the memory of the
+// tables of one path and band, and one table near the single-hop limit.
 
 #include <benchmark/benchmark.h>
 
@@ -140,5 +140,22 @@ void forecastTableMemory(benchmark::State& state) {
                    " with_corners=" + std::to_string(withCorners.tableBytes()));
 }
 BENCHMARK(forecastTableMemory)->Iterations(1);
+
+// One table on one core near the single-hop limit (36N 15E - 55.5N 15E,
+// 2170 km), where every cell sees only the top of the layer and the build
+// takes finer cells, a longer tail and closer nodes.
+void forecastTableNearLimit(benchmark::State& state) {
+    const Path path = makePath(stationFromLatLon(36.0, 15.0), stationFromLatLon(55.5, 15.0));
+    const Layer layer = layerForFrequency(144);
+    const Radio radio = radioForFrequency(144);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ResponseTable t = ResponseTable::build(path, layer, radio, defaultResolution(), 1);
+        bytes = t.bytes();
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetLabel("bytes=" + std::to_string(bytes));
+}
+BENCHMARK(forecastTableNearLimit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

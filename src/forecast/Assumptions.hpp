@@ -122,21 +122,24 @@ inline constexpr double kTableHeightSpanSigma = 3.0;
 // of the layer. As a radiant sets there, only ever higher parts of the
 // layer, ever further along the path, reflect it: the response has no
 // hard edge but fades, 30 dB over half a degree (Geminids, 36N 15E -
-// 55.5N 15E, 144 MHz, against the enumeration of trail lines). There:
+// 55.5N 15E, 144 MHz, against the enumeration of trail lines 3 km
+// apart). There:
 // - the tail is taken to 4.5 sigma: in the last minutes before the
 //   radiant sets six tenths of the enumeration's echoes come from above
 //   h0 + 3 sigma, and the 3 sigma cut ended the response 3 minutes early;
-// - the cells are split in two each way (7.5 km): the point where the
-//   radiant crosses the local horizon moves along the path by about 15 km
-//   a minute, so 15 km cells switched on whole, in steps of 3 to 10 dB;
+// - the cells are split in two each way (7.5 km): the echoes of a fade
+//   come from a strip within 10 km of the great circle, and 15 km cells
+//   left its levels 3 to 9 dB off (split along the path alone, as far);
 // - the elevation nodes are twice as close (but not closer than 1.25 deg
 //   for that, which keeps a table of every step halved within the build's
 //   memory) and, at a column's low edge, start at a fortieth of the step,
 //   growing by 1.3: the fade fell between nodes 0.2 to 0.4 deg apart, and
 //   a linear read across it came out 3 dB high.
-// Measured: the setting and rising edges there within 0 and 1 minute of
-// the enumeration's (were 3 and 4), their levels within 0.8 and 1.3 dB
-// (SDA on 2100 km at 50 MHz, the other such case: within 1.3 dB).
+// Measured: the setting and rising edges there at and a minute from the
+// enumeration's (were 3 and 4 minutes off), the levels 3 to 15 minutes
+// inside them within 0.7 and 1.4 dB; the Southern delta Aquariids on
+// 2100 km at 50 MHz, the other such case, within 1.2 dB. Such a table
+// costs 3 to 6 times the time it did and 1.8 times the memory.
 inline constexpr double kTableTopOnlySpanSigma = 4.5;
 inline constexpr int kTableTopOnlyCellSplit = 2;
 inline constexpr double kTableTopOnlyElevationStepDeg = 1.25;

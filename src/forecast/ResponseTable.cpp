@@ -472,8 +472,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // Node fractions along a column from its low edge to its high one:
         // the uniform step of the resolution in the middle, steps growing
         // from a small first one at either end, where the response ramps.
-        // Halved there, but no finer than kTableTopOnlyElevationStepDeg for
-        // that (a finer step asked for stays): the build's memory.
+        // Near the single-hop limit the step is halved, but to no finer
+        // than kTableTopOnlyElevationStepDeg (a finer one asked for is
+        // kept): a table of every step halved still fits the build's memory.
         const double elevationStep =
             topOnly ? std::min(res.elevationStepDeg,
                                std::max(res.elevationStepDeg / 2, assumption::kTableTopOnlyElevationStepDeg))

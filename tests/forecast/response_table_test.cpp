@@ -180,6 +180,30 @@ TEST(ResponseTable, SameForAnyThreadCount) {
     EXPECT_LE(one.bytes(), 4u << 20);
 }
 
+// Near the single-hop limit the cells are split and the tail longer: the
+// same table for any thread count there too, at the fades' low elevations
+// as well.
+TEST(ResponseTable, SameForAnyThreadCountNearTheSingleHopLimit) {
+    const Path path = makePath(stationFromLatLon(36.0, 15.0), stationFromLatLon(55.5, 15.0));
+    const Layer layer = layerForFrequency(144);
+    const Radio radio = radioForFrequency(144);
+    const ResponseTable one = ResponseTable::build(path, layer, radio, defaultResolution(), 1);
+    const ResponseTable three = ResponseTable::build(path, layer, radio, defaultResolution(), 3);
+    int compared = 0;
+    for (double az = 0; az < 360; az += 3.7) {
+        for (const double el : {-0.4, -0.2, -0.05, 0.1, 0.5, 2.0, 10.0, 35.0, 70.0}) {
+            const Vec3 f = fromAzimuthElevation(az, el);
+            const Response a = one.at(f, 1.86), b = three.at(f, 1.86);
+            for (int side = 0; side < 2; ++side) {
+                EXPECT_EQ(a.side[side].weightM2, b.side[side].weightM2);
+                EXPECT_EQ(a.side[side].fromOwn.azimuthDeg, b.side[side].fromOwn.azimuthDeg);
+            }
+            compared += a.totalM2() > 0;
+        }
+    }
+    EXPECT_GT(compared, 200);
+}
+
 // A table of levels alone sums the same weights in the same order: the
 // same levels bit for bit, no pointing, and under half the memory.
 TEST(ResponseTable, LevelsAloneAreTheFullTablesLevels) {
