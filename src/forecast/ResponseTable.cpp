@@ -560,7 +560,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         return t;
     }
 
-    const double stepM = res.gridStepKm * 1000.0 / (topOnly ? assumption::kTableTopOnlyCellSplit : 1);
+    const double stepM = res.gridStepKm * 1000.0 / (topOnly && res.fineNearLimit ? assumption::kTableTopOnlyCellSplit : 1);
     const int alongNodes = static_cast<int>(std::ceil((rangeM - halfPathM) / stepM));
     const int acrossNodes = static_cast<int>(std::ceil(rangeM / stepM));
     const int rows = 2 * alongNodes + 1;

@@ -27,6 +27,11 @@ struct TableResolution {
     double circleStepDeg;
     double normalStepDeg;  // largest swing of the spheroid normal within one layer cell
     int heightNodes;
+    // Near the single-hop limit the layer cells are split, as a setting
+    // radiant's fade needs (Assumptions.hpp; the longer tail and closer
+    // nodes there hold either way). Off for a map: four times the points
+    // on its farthest squares.
+    bool fineNearLimit = true;
 };
 // The assumed resolution (Assumptions.hpp).
 TableResolution defaultResolution();

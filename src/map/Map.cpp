@@ -30,7 +30,8 @@ constexpr int kMapHeightNodes = 3;
 double reachKm() { return assumption::kSingleHopLimitKm; }
 
 TableResolution mapResolution() {
-    return {kMapAngleStepDeg, kMapAngleStepDeg, kMapGridStepKm, kMapCircleStepDeg, kMapNormalStepDeg, kMapHeightNodes};
+    return {kMapAngleStepDeg, kMapAngleStepDeg, kMapGridStepKm, kMapCircleStepDeg, kMapNormalStepDeg, kMapHeightNodes,
+            false};
 }
 
 void forEachPoint(const MapSetup& setup, const std::vector<GeoPoint>& points, const std::vector<Instant>& instants,

@@ -21,7 +21,8 @@ namespace zorb::map {
 // The model behind a map's figures: the forecast's, through a coarser
 // table. Bumped whenever the map resolution changes.
 inline constexpr const char* kMapModelVersion =
-    "zorb map 3: the forecast's paths, response table 5 deg, layer grid 40 km, 15 km beyond 2150 km";
+    "zorb map 4: the forecast's paths, response table 5 deg, layer grid 40 km, 15 km beyond 2150 km, "
+    "not split at the single-hop limit";
 
 // The reach a map covers: the engine's single-hop limit.
 double reachKm();
@@ -52,6 +53,13 @@ double reachKm();
  * (five seeds) differ by 0.56 dB at most at every level, by 0.1 dB at the
  * poor levels below -30 dB; the same from 2000 km on, so the finer cells
  * are kept to the outer seventh of a map's squares.
+ *
+ * Where a single path's table splits its cells near the single-hop limit
+ * (fineNearLimit), a map's does not: on the farthest squares that took
+ * four times the points and the one-instant map 50 % longer, while with
+ * whole cells the 20 squares of the three agreement maps stay within
+ * 0.36 dB of zorb forecast (1.76 dB without the limit's longer tail and
+ * closer nodes, which a map keeps).
  */
 forecast::TableResolution mapResolution();
 inline constexpr double kMapLongPathKm = 2150.0;
