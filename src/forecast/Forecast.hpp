@@ -46,8 +46,9 @@ namespace zorb::forecast {
 // Names the model behind every figure, for output that must say what made
 // it. Bumped whenever a change moves any number.
 inline constexpr const char* kForecastModelVersion =
-    "zorb forecast model 8: underdense forward scatter, WGS84, one Gaussian layer (the part both see), "
-    "response table 2.5 deg cut at its edges, finer at the zenith hole, s 1.5-2.4, pointing at each source's s, "
+    "zorb forecast model 9: underdense forward scatter, WGS84, one Gaussian layer (the part both see), "
+    "response table 2.5 deg cut at its edges, finer at the zenith hole and the single-hop limit, s 1.5-2.4, "
+    "pointing at each source's s, "
     "sporadic (v/30)^2.9 by a likelihood fit to counts, antihelion at ANT's ZHR";
 
 struct ForecastSetup {
