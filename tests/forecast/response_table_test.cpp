@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace zorb::forecast {
 namespace {
@@ -156,52 +157,47 @@ TEST(ResponseTable, RefusesABadResolution) {
                  std::invalid_argument);
 }
 
-// Fixed chunks combined in a fixed order: bit for bit the same table.
+// Fixed chunks combined in a fixed order: bit for bit the same table, on
+// a path of 1450 km and near the single-hop limit (split cells, a longer
+// tail), there at the fades' low elevations as well.
 TEST(ResponseTable, SameForAnyThreadCount) {
-    const Path path = makePath(stationFromLocator("JO53IM"), stationFromLatLon(41.4, 2.2));
-    const Layer layer = layerForFrequency(144);
-    const Radio radio = radioForFrequency(144);
-    const ResponseTable one = ResponseTable::build(path, layer, radio, defaultResolution(), 1);
-    const ResponseTable four = ResponseTable::build(path, layer, radio, defaultResolution(), 4);
-    int compared = 0;
-    for (double az = 0; az < 360; az += 7.3) {
-        for (double el = -14; el < 90; el += 3.1) {
-            const Vec3 f = fromAzimuthElevation(az, el);
-            const Response a = one.at(f, 1.95), b = four.at(f, 1.95);
-            for (int side = 0; side < 2; ++side) {
-                EXPECT_EQ(a.side[side].weightM2, b.side[side].weightM2);
-                EXPECT_EQ(a.side[side].fromOwn.azimuthDeg, b.side[side].fromOwn.azimuthDeg);
-                EXPECT_EQ(a.side[side].pingLengthS, b.side[side].pingLengthS);
+    struct Case {
+        Station own, partner;
+        int threads;
+        double azimuthStepDeg;
+        std::vector<double> elevationsDeg;
+        double massIndex;
+        int leastCompared;
+    };
+    std::vector<double> everyThird;
+    for (double el = -14; el < 90; el += 3.1) everyThird.push_back(el);
+    const Case cases[] = {
+        {stationFromLocator("JO53IM"), stationFromLatLon(41.4, 2.2), 4, 7.3, everyThird, 1.95, 500},
+        {stationFromLatLon(36.0, 15.0), stationFromLatLon(55.5, 15.0), 3, 3.7,
+         {-0.4, -0.2, -0.05, 0.1, 0.5, 2.0, 10.0, 35.0, 70.0}, 1.86, 200},
+    };
+    for (const Case& c : cases) {
+        const Path path = makePath(c.own, c.partner);
+        const Layer layer = layerForFrequency(144);
+        const Radio radio = radioForFrequency(144);
+        const ResponseTable one = ResponseTable::build(path, layer, radio, defaultResolution(), 1);
+        const ResponseTable more = ResponseTable::build(path, layer, radio, defaultResolution(), c.threads);
+        int compared = 0;
+        for (double az = 0; az < 360; az += c.azimuthStepDeg) {
+            for (const double el : c.elevationsDeg) {
+                const Vec3 f = fromAzimuthElevation(az, el);
+                const Response a = one.at(f, c.massIndex), b = more.at(f, c.massIndex);
+                for (int side = 0; side < 2; ++side) {
+                    EXPECT_EQ(a.side[side].weightM2, b.side[side].weightM2);
+                    EXPECT_EQ(a.side[side].fromOwn.azimuthDeg, b.side[side].fromOwn.azimuthDeg);
+                    EXPECT_EQ(a.side[side].pingLengthS, b.side[side].pingLengthS);
+                }
+                compared += a.totalM2() > 0;
             }
-            compared += a.totalM2() > 0;
         }
+        EXPECT_GT(compared, c.leastCompared) << path.distanceKm;
+        EXPECT_LE(one.bytes(), 4u << 20);
     }
-    EXPECT_GT(compared, 500);
-    EXPECT_LE(one.bytes(), 4u << 20);
-}
-
-// Near the single-hop limit the cells are split and the tail longer: the
-// same table for any thread count there too, at the fades' low elevations
-// as well.
-TEST(ResponseTable, SameForAnyThreadCountNearTheSingleHopLimit) {
-    const Path path = makePath(stationFromLatLon(36.0, 15.0), stationFromLatLon(55.5, 15.0));
-    const Layer layer = layerForFrequency(144);
-    const Radio radio = radioForFrequency(144);
-    const ResponseTable one = ResponseTable::build(path, layer, radio, defaultResolution(), 1);
-    const ResponseTable three = ResponseTable::build(path, layer, radio, defaultResolution(), 3);
-    int compared = 0;
-    for (double az = 0; az < 360; az += 3.7) {
-        for (const double el : {-0.4, -0.2, -0.05, 0.1, 0.5, 2.0, 10.0, 35.0, 70.0}) {
-            const Vec3 f = fromAzimuthElevation(az, el);
-            const Response a = one.at(f, 1.86), b = three.at(f, 1.86);
-            for (int side = 0; side < 2; ++side) {
-                EXPECT_EQ(a.side[side].weightM2, b.side[side].weightM2);
-                EXPECT_EQ(a.side[side].fromOwn.azimuthDeg, b.side[side].fromOwn.azimuthDeg);
-            }
-            compared += a.totalM2() > 0;
-        }
-    }
-    EXPECT_GT(compared, 200);
 }
 
 // A table of levels alone sums the same weights in the same order: the
