@@ -354,8 +354,12 @@ void addEdges(const Vec3& n, const Vec3& up, double* lowS, double* highS, const 
 // values begin to end of a side, doubles up to singleFrom and pairs of
 // floats from there. One sum per value either way, AVX2 only widening
 // them.
-using JoinDoubles = double __attribute__((vector_size(32), aligned(8), may_alias));
-using JoinFloats = float __attribute__((vector_size(32), aligned(4), may_alias));
+// Packs of doubles and floats for the deposits' and the joins' adds,
+// read and written at any alignment of a value.
+using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
+using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
+using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
+#define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
 using AliasFloat = float __attribute__((may_alias));
 template <typename T, typename Wide>
 [[gnu::always_inline]] inline void joinValues(T* to, T* from, std::size_t count) {
@@ -375,8 +379,8 @@ template <typename T, typename Wide>
 [[gnu::always_inline]] inline void joinOn(double* to, double* from, std::size_t begin, std::size_t end,
                                           std::size_t singleFrom) {
     const std::size_t doublesEnd = std::clamp(singleFrom, begin, end);
-    joinValues<double, JoinDoubles>(to + begin, from + begin, doublesEnd - begin);
-    joinValues<AliasFloat, JoinFloats>(reinterpret_cast<AliasFloat*>(to + doublesEnd),
+    joinValues<double, Pack4>(to + begin, from + begin, doublesEnd - begin);
+    joinValues<AliasFloat, Pack8f>(reinterpret_cast<AliasFloat*>(to + doublesEnd),
                                        reinterpret_cast<AliasFloat*>(from + doublesEnd), 2 * (end - doublesEnd));
 }
 
@@ -1093,12 +1097,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     return t;
 }
 
-// Packs of doubles for the deposits' adds, read and written at any
-// alignment of a double.
-using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
-using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
-using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
-#define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
 
 // fastAtan2 on a pack of four, step for step: each lane rounds as the
 // scalar form does. The packs pass through memory, so that no function
