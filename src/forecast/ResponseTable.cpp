@@ -18,9 +18,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <condition_variable>
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -33,8 +35,8 @@ using constant::kRadToDeg;
 
 namespace {
 
-// Fixed number of chunks of grid rows: the partial sums do not depend on
-// how many threads share them out.
+// Fixed number of pieces per side of the points in row order: the partial
+// sums do not depend on how many threads share them out.
 constexpr int kChunks = 30;
 
 struct Quadrature {
@@ -439,6 +441,79 @@ struct ResponseTable::LayerPoint {
 };
 
 // What the deposits of every chunk share.
+// What a build works in and drops at its end: one thread's points and
+// edges, and the pieces' sums. Builds come one after another (a forecast's
+// bands, a map's squares), and memory handed back to the system is
+// faulted in again by the next one, a page at a time: about 2 ms of a
+// table's 25 on 15 cores. So a build takes them from here and gives them
+// back, up to a bound.
+struct ResponseTable::PointScratch {
+    std::vector<LayerPoint> points[2];
+    std::vector<double> lowTan, highTan;
+    std::size_t common = 0;
+};
+
+class ResponseTable::ScratchPool {
+public:
+    std::unique_ptr<PointScratch> takePoints() {
+        std::lock_guard<std::mutex> hold(lock_);
+        if (points_.empty()) return std::make_unique<PointScratch>();
+        std::unique_ptr<PointScratch> p = std::move(points_.back());
+        points_.pop_back();
+        return p;
+    }
+    // Sums of `values` zeros.
+    std::vector<double> takeSums(std::size_t values) {
+        std::vector<double> v;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (!sums_.empty()) {
+                v = std::move(sums_.back());
+                sums_.pop_back();
+                sumBytes_ -= v.capacity() * sizeof(double);
+            }
+        }
+        // Given back zeroed: only a different size needs filling.
+        if (v.size() != values) v.assign(values, 0.0);
+        return v;
+    }
+    void givePoints(std::unique_ptr<PointScratch> p) {
+        std::size_t bytes = 0;
+        for (const auto& side : p->points) bytes += side.capacity() * sizeof(LayerPoint);
+        if (bytes > kMostBytes) return;
+        for (auto& side : p->points) side.clear();
+        std::lock_guard<std::mutex> hold(lock_);
+        if (points_.size() < kMostPoints) points_.push_back(std::move(p));
+    }
+    // zeroed: sums of zeros only.
+    void giveSums(std::vector<double>&& v) {
+        const std::size_t bytes = v.capacity() * sizeof(double);
+        std::lock_guard<std::mutex> hold(lock_);
+        if (sumBytes_ + bytes > kMostBytes) return;
+        sumBytes_ += bytes;
+        sums_.push_back(std::move(v));
+    }
+
+private:
+    static constexpr std::size_t kMostBytes = std::size_t{64} << 20;
+    static constexpr std::size_t kMostPoints = 64;
+    std::mutex lock_;
+    std::vector<std::unique_ptr<PointScratch>> points_;
+    std::vector<std::vector<double>> sums_;
+    std::size_t sumBytes_ = 0;
+};
+
+ResponseTable::ScratchPool& ResponseTable::scratchPool() {
+    static ScratchPool pool;
+    return pool;
+}
+
+// A run of one side's points, in one thread's buffer.
+struct ResponseTable::PointRun {
+    const LayerPoint* begin;
+    const LayerPoint* end;
+};
+
 struct ResponseTable::Deposit {
     int circleCount, lastSteps, momentIndex, lowMomentIndex;
     bool pointing;
@@ -695,36 +770,39 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     }
     const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
     constexpr double kNoEdge = std::numeric_limits<double>::infinity();
-    std::vector<std::vector<double>> lowTan(kChunks), highTan(kChunks);
     const EdgeAzimuths edges{edgeCos.data(), edgeSin.data(), edgeNodes, t.edgeStepDeg_};
-    // Per chunk and side: a chunk's points of either side in the order
-    // they are made.
-    std::vector<std::vector<LayerPoint>> points(2 * kChunks);
-    std::vector<std::size_t> commonPoints(kChunks, 0);
+    // Per row: the thread that made its points, and where they lie in that
+    // thread's buffers, per side.
+    struct RowRun {
+        int thread;
+        std::size_t begin[2], end[2];
+    };
+    std::vector<RowRun> rowRuns(static_cast<std::size_t>(rows));
+    std::vector<std::unique_ptr<PointScratch>> scratch;
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
 
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (int chunk = 0; chunk < kChunks; ++chunk) {
-        // Filled and counted here, handed over at the end: the chunks'
-        // vectors and counts share cache lines, which every point's
-        // push_back would pass between the cores.
-        std::vector<LayerPoint> out[2];
+    // Rows one at a time to whichever thread is free: rows differ in
+    // length by a factor of ten. Each thread fills its own buffers and
+    // edges (minima and maxima do not depend on the order they are taken
+    // in); the rows' order, not the threads', orders the sums below.
+#pragma omp parallel num_threads(threads > 0 ? threads : omp_get_max_threads())
+    {
+#pragma omp single
+        scratch.resize(static_cast<std::size_t>(omp_get_num_threads()));
+        const int thread = omp_get_thread_num();
+        std::unique_ptr<PointScratch> mine = scratchPool().takePoints();
+        std::vector<LayerPoint>* out = mine->points;
         std::size_t common = 0;
-        std::vector<double>& lowT = lowTan[static_cast<std::size_t>(chunk)];
-        std::vector<double>& highT = highTan[static_cast<std::size_t>(chunk)];
+        std::vector<double>& lowT = mine->lowTan;
+        std::vector<double>& highT = mine->highTan;
         lowT.assign(edgeValues, kNoEdge);
         highT.assign(edgeValues, -kNoEdge);
-        // Room for a point per height node of every cell of the chunk's
-        // rows, more than most chunks fill (the grid's corners lie beyond
-        // the horizons): untouched room costs no pages, and growing the
-        // vector costs copies and page faults, which serialise the cores.
-        // Capped, so that the finest resolutions grow instead.
-        constexpr std::size_t kMostReserved = std::size_t{1} << 18;
-        const std::size_t chunkRows = static_cast<std::size_t>((rows - chunk + kChunks - 1) / kChunks);
-        for (std::vector<LayerPoint>& side : out)
-            side.reserve(std::min(chunkRows * static_cast<std::size_t>(2 * acrossNodes + 1) * maxNodes, kMostReserved));
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
-        for (int row = chunk; row < rows; row += kChunks) {
+#pragma omp for schedule(dynamic, 1)
+        for (int row = 0; row < rows; ++row) {
+            RowRun& run = rowRuns[static_cast<std::size_t>(row)];
+            run.thread = thread;
+            for (int side = 0; side < 2; ++side) run.begin[side] = out[side].size();
             const double u = (row - alongNodes) * stepM;
             // Spheroid normal at the mean height of a grid position (u, v).
             const auto normalAt = [&](double vM) {
@@ -840,19 +918,20 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 }
             }
               }
+            for (int side = 0; side < 2; ++side) run.end[side] = out[side].size();
         }
-        for (int side = 0; side < 2; ++side) points[static_cast<std::size_t>(2 * chunk + side)] = std::move(out[side]);
-        commonPoints[static_cast<std::size_t>(chunk)] = common;
+        mine->common = common;
+        scratch[static_cast<std::size_t>(thread)] = std::move(mine);
     }
-    for (int chunk = 0; chunk < kChunks; ++chunk) t.commonPoints_ += commonPoints[static_cast<std::size_t>(chunk)];
+    for (const auto& sc : scratch) t.commonPoints_ += sc->common;
 
     t.lowEdgeDeg_.assign(edgeValues, kNoEdge);
     t.highEdgeDeg_.assign(edgeValues, -kNoEdge);
     for (std::size_t i = 0; i < edgeValues; ++i) {
         double low = kNoEdge, high = -kNoEdge;
-        for (int chunk = 0; chunk < kChunks; ++chunk) {
-            low = std::min(low, lowTan[static_cast<std::size_t>(chunk)][i]);
-            high = std::max(high, highTan[static_cast<std::size_t>(chunk)][i]);
+        for (const auto& sc : scratch) {
+            low = std::min(low, sc->lowTan[i]);
+            high = std::max(high, sc->highTan[i]);
         }
         if (!(low <= high)) continue;
         const double lowDeg = std::max(std::atan(low) * kRadToDeg, lowest);
@@ -861,8 +940,30 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         t.lowEdgeDeg_[i] = lowDeg;
         t.highEdgeDeg_[i] = highDeg;
     }
-    lowTan.clear();
-    highTan.clear();
+
+    // The pieces of the deposit: per side, the points in row order cut
+    // into kChunks runs of equal count.
+    std::vector<std::vector<PointRun>> pieceRuns(2 * kChunks);
+    for (int side = 0; side < 2; ++side) {
+        std::size_t count = 0;
+        for (const RowRun& r : rowRuns) count += r.end[side] - r.begin[side];
+        std::size_t at = 0;  // points of the side before the row
+        int chunk = 0;
+        for (const RowRun& r : rowRuns) {
+            const LayerPoint* base = scratch[static_cast<std::size_t>(r.thread)]->points[side].data();
+            std::size_t begin = r.begin[side];
+            while (begin < r.end[side]) {
+                // The chunk's last point (exclusive), in the side's count.
+                const std::size_t chunkEnd = count * static_cast<std::size_t>(chunk + 1) / kChunks;
+                const std::size_t take = std::min(r.end[side] - begin, chunkEnd - at);
+                if (take > 0)
+                    pieceRuns[static_cast<std::size_t>(2 * chunk + side)].push_back({base + begin, base + begin + take});
+                begin += take;
+                at += take;
+                if (at == chunkEnd && chunk + 1 < kChunks) ++chunk;
+            }
+        }
+    }
 
     // Deposit every point's circle on the nodes between the edges. The
     // samples above P's horizon are a half circle: only that arc (one
@@ -917,19 +1018,24 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // or two on one thread.
     std::vector<double> omega;
     bool totalReady = false;
-    // Divide by each node's solid angle: on the thread that joins the
-    // last slice, within the loop, or failing that (the solid angles not
-    // ready then) on this one after it. This and
-    // the best direction take about a millisecond on one core: on a busy
-    // machine a parallel region, which waits for every thread of the
-    // team, costs more.
-    bool omegaReady = false, divided = false, any = false;
-    const auto divide = [&] {
+    // Divide by each node's solid angle: the loop's last items, a block
+    // of nodes each, once every slice is joined and the solid angles are
+    // there (those that come early wait). About a millisecond on one
+    // core: the last thread alone made it the build's serial tail, and on
+    // a busy machine a parallel region of its own, which waits for every
+    // thread of the team, costs more.
+    constexpr int kDivideBlocks = 16;
+    std::condition_variable joined;
+    bool omegaReady = false;
+    char anyIn[kDivideBlocks] = {};
+    const auto divide = [&](int block) {
         const std::ptrdiff_t nodes = static_cast<std::ptrdiff_t>(omega.size());
         const auto fixed = [](double value, double scale) {
             return static_cast<std::int16_t>(std::lround(std::clamp(value * scale, -32767.0, 32767.0)));
         };
-        for (std::ptrdiff_t n = 0; n < nodes; ++n) {
+        bool any = false;
+        const std::ptrdiff_t first = nodes * block / kDivideBlocks, last = nodes * (block + 1) / kDivideBlocks;
+        for (std::ptrdiff_t n = first; n < last; ++n) {
             const std::size_t node = static_cast<std::size_t>(n);
             const std::size_t side = node % 2, sideNode = node / 2;
             const double* sum = total.data() + side * sideValues + sideNode * kMassCount;
@@ -973,10 +1079,20 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             }
             m.tau = static_cast<float>(group[kPointing] / w);
         }
+        anyIn[block] = any;
     };
 #pragma omp parallel for schedule(dynamic, 1) num_threads(threads > 0 ? threads : omp_get_max_threads())
-    for (int piece = -1; piece < kPieces; ++piece) {
+    for (int piece = -1; piece < kPieces + kDivideBlocks; ++piece) {
         std::unique_lock<std::mutex> hold(joinLock, std::defer_lock);
+        if (piece >= kPieces) {
+            // Items are handed out in order: every piece has begun, and
+            // its thread joins what it finishes.
+            hold.lock();
+            joined.wait(hold, [&] { return slicesDone == kJoinSlices && omegaReady; });
+            hold.unlock();
+            divide(piece - kPieces);
+            continue;
+        }
         if (piece < 0) {
             std::vector<double> sums(accumulatorValues, 0.0);
             hold.lock();
@@ -992,6 +1108,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             t.means_ = std::move(means);
             omega = std::move(angles);
             omegaReady = true;
+            joined.notify_all();
             // Then on to the joins: pieces may have finished meanwhile.
         } else {
             std::vector<double> acc;
@@ -1002,10 +1119,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 spare.pop_back();
             }
             hold.unlock();
-            if (acc.empty()) acc.assign(sideValues, 0.0);  // a spare comes back zeroed
-            t.depositChunk(deposit, points[static_cast<std::size_t>(piece)], acc.data());
-            // Freed here, on many threads, not one after the other at the end.
-            std::vector<LayerPoint>().swap(points[static_cast<std::size_t>(piece)]);
+            if (acc.empty()) acc = scratchPool().takeSums(sideValues);  // a spare comes back zeroed
+            t.depositChunk(deposit, pieceRuns[static_cast<std::size_t>(piece)], acc.data());
             // Each side's total is joined in slices, each taking the chunks in
             // chunk order, so that several threads can join at once: one slice
             // at a time per thread, outside the lock, while any slice's next
@@ -1035,34 +1150,25 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             join(to, from, begin, end, momentBase);
             hold.lock();
             sliceBusy[ss] = 0;
-            if (++sliceNext[ss] == kChunks) ++slicesDone;
+            if (++sliceNext[ss] == kChunks && ++slicesDone == kJoinSlices) joined.notify_all();
             if (++slicesJoined[part] < kSideSlices) continue;
             if (started < kPieces) {
                 spare.push_back(std::move(finished[part]));
                 continue;
             }
-            // No piece needs it any more: freed here, on the joining
-            // threads, rather than all on one after the loop.
+            // No piece needs it any more: zeroed by its joins, kept for
+            // the next build.
             std::vector<double> done = std::move(finished[part]);
             hold.unlock();
-            done = {};
-            hold.lock();
-        }
-        if (slicesDone == kJoinSlices && omegaReady && !divided) {
-            // Every piece joined: nothing else reads the total or writes
-            // the table now.
-            divided = true;
-            hold.unlock();
-            divide();
+            scratchPool().giveSums(std::move(done));
             hold.lock();
         }
     }
 
-    points.clear();
-
+    for (auto& sc : scratch) scratchPool().givePoints(std::move(sc));
+    for (auto& v : spare) scratchPool().giveSums(std::move(v));
     spare.clear();
-    if (!divided) divide();
-    t.empty_ = !any;
+    t.empty_ = std::none_of(std::begin(anyIn), std::end(anyIn), [](char a) { return a != 0; });
     // The best direction: every node of either side's grid, both sides
     // read there; the largest per column, then over the columns (a
     // maximum does not depend on the order it is taken in).
@@ -1128,7 +1234,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 
 // The deposits of one chunk's points of one side onto that side's sums,
 // acc.
-[[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, const std::vector<LayerPoint>& sidePoints,
+[[gnu::always_inline]] inline void ResponseTable::depositPoints(const Deposit& d, const std::vector<PointRun>& runs,
                                                                double* acc) const {
     const int circleCount = d.circleCount, lastSteps = d.lastSteps;
     const int momentIndex = d.momentIndex, lowMomentIndex = d.lowMomentIndex;
@@ -1156,7 +1262,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const int* fractionStart = fractionStart_.data();
     const double* nodeFraction = nodeFraction_.data();
     const double* inverseFractionStep = inverseFractionStep_.data();
-    for (const LayerPoint& lp : sidePoints) {
+    for (const PointRun& run : runs)
+    for (const LayerPoint* point = run.begin; point != run.end; ++point) {
+        const LayerPoint& lp = *point;
         const Vec3 &f1 = lp.f1, &f2 = lp.f2;
         // cs up1 + sn up2 = A cos(psi - psi0) > 0 within 90 deg of psi0;
         // sample c lies at psi = (c + 1/2) step - pi.
@@ -1457,18 +1565,18 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 // C++), so neither this file nor the build may turn one on: the tables
 // would then differ between processors.
 __attribute__((target("avx2"))) void ResponseTable::depositPointsAvx2(const Deposit& d,
-                                                                       const std::vector<LayerPoint>& sidePoints,
+                                                                       const std::vector<PointRun>& runs,
                                                                        double* acc) const {
-    depositPoints(d, sidePoints, acc);
+    depositPoints(d, runs, acc);
 }
 
-void ResponseTable::depositPointsBaseline(const Deposit& d, const std::vector<LayerPoint>& sidePoints, double* acc) const {
-    depositPoints(d, sidePoints, acc);
+void ResponseTable::depositPointsBaseline(const Deposit& d, const std::vector<PointRun>& runs, double* acc) const {
+    depositPoints(d, runs, acc);
 }
 
-void ResponseTable::depositChunk(const Deposit& d, const std::vector<LayerPoint>& sidePoints, double* acc) const {
-    if (hasAvx2()) depositPointsAvx2(d, sidePoints, acc);
-    else depositPointsBaseline(d, sidePoints, acc);
+void ResponseTable::depositChunk(const Deposit& d, const std::vector<PointRun>& runs, double* acc) const {
+    if (hasAvx2()) depositPointsAvx2(d, runs, acc);
+    else depositPointsBaseline(d, runs, acc);
 }
 
 [[gnu::always_inline]] inline std::optional<ResponseTable::Cell> ResponseTable::cellOf(double az, double el, int side,

@@ -224,10 +224,15 @@ private:
     // The deposits of one chunk's points of one side onto that side's
     // sums: AVX2 where the processor has it, the same sums bit for bit.
     struct Deposit;
-    void depositChunk(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
-    void depositPoints(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
-    void depositPointsAvx2(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
-    void depositPointsBaseline(const Deposit& deposit, const std::vector<LayerPoint>& sidePoints, double* acc) const;
+    struct PointRun;
+    void depositChunk(const Deposit& deposit, const std::vector<PointRun>& runs, double* acc) const;
+    void depositPoints(const Deposit& deposit, const std::vector<PointRun>& runs, double* acc) const;
+    void depositPointsAvx2(const Deposit& deposit, const std::vector<PointRun>& runs, double* acc) const;
+    void depositPointsBaseline(const Deposit& deposit, const std::vector<PointRun>& runs, double* acc) const;
+    // A build's working memory, kept for the next build.
+    struct PointScratch;
+    class ScratchPool;
+    static ScratchPool& scratchPool();
     std::optional<Angles> anglesOf(const Vec3& directionFrame) const;
     std::optional<Cell> cellOf(double azimuthDeg, double elevationDeg, int side, bool clampInside) const;
     MassBracket massBracket(double massIndex) const;
