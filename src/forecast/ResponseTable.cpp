@@ -451,6 +451,7 @@ struct ResponseTable::PointScratch {
     std::vector<LayerPoint> points[2];
     std::vector<double> lowTan, highTan;
     std::size_t common = 0;
+    std::size_t bytes = 0;  // the points' room, while pooled
 };
 
 class ResponseTable::ScratchPool {
@@ -460,6 +461,7 @@ public:
         if (points_.empty()) return std::make_unique<PointScratch>();
         std::unique_ptr<PointScratch> p = std::move(points_.back());
         points_.pop_back();
+        pointBytes_ -= p->bytes;
         return p;
     }
     // Sums of `values` zeros.
@@ -478,12 +480,15 @@ public:
         return v;
     }
     void givePoints(std::unique_ptr<PointScratch> p) {
-        std::size_t bytes = 0;
-        for (const auto& side : p->points) bytes += side.capacity() * sizeof(LayerPoint);
-        if (bytes > kMostBytes) return;
-        for (auto& side : p->points) side.clear();
+        p->bytes = 0;
+        for (auto& side : p->points) {
+            side.clear();
+            p->bytes += side.capacity() * sizeof(LayerPoint);
+        }
         std::lock_guard<std::mutex> hold(lock_);
-        if (points_.size() < kMostPoints) points_.push_back(std::move(p));
+        if (pointBytes_ + p->bytes > kMostBytes) return;
+        pointBytes_ += p->bytes;
+        points_.push_back(std::move(p));
     }
     // zeroed: sums of zeros only.
     void giveSums(std::vector<double>&& v) {
@@ -495,12 +500,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kMostBytes = std::size_t{64} << 20;
-    static constexpr std::size_t kMostPoints = 64;
+    static constexpr std::size_t kMostBytes = std::size_t{64} << 20;  // of either
     std::mutex lock_;
     std::vector<std::unique_ptr<PointScratch>> points_;
     std::vector<std::vector<double>> sums_;
-    std::size_t sumBytes_ = 0;
+    std::size_t sumBytes_ = 0, pointBytes_ = 0;
 };
 
 ResponseTable::ScratchPool& ResponseTable::scratchPool() {
