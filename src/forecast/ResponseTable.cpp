@@ -946,11 +946,21 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     }
 
     // The pieces of the deposit: per side, the points in row order cut
-    // into kChunks runs of equal count.
+    // into kChunks runs, the first three times the last and shrinking
+    // evenly, so that the last to be handed out end close together
+    // whatever the number of threads.
     std::vector<std::vector<PointRun>> pieceRuns(2 * kChunks);
+    std::size_t pieceEnd[kChunks];
     for (int side = 0; side < 2; ++side) {
         std::size_t count = 0;
         for (const RowRun& r : rowRuns) count += r.end[side] - r.begin[side];
+        {
+            // Shares 3 down to 1: piece k ends at share(k + 1) of the whole.
+            const auto share = [](int k) { return 3.0 * k - static_cast<double>(k) * (k - 1) / (kChunks - 1); };
+            for (int k = 0; k < kChunks; ++k)
+                pieceEnd[k] = static_cast<std::size_t>(static_cast<double>(count) * share(k + 1) / share(kChunks));
+            pieceEnd[kChunks - 1] = count;
+        }
         std::size_t at = 0;  // points of the side before the row
         int chunk = 0;
         for (const RowRun& r : rowRuns) {
@@ -958,7 +968,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             std::size_t begin = r.begin[side];
             while (begin < r.end[side]) {
                 // The chunk's last point (exclusive), in the side's count.
-                const std::size_t chunkEnd = count * static_cast<std::size_t>(chunk + 1) / kChunks;
+                const std::size_t chunkEnd = pieceEnd[chunk];
                 const std::size_t take = std::min(r.end[side] - begin, chunkEnd - at);
                 if (take > 0)
                     pieceRuns[static_cast<std::size_t>(2 * chunk + side)].push_back({base + begin, base + begin + take});
