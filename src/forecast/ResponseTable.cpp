@@ -352,7 +352,7 @@ void addEdges(const Vec3& n, const Vec3& up, double* lowS, double* highS, const 
     else addEdgesBaseline(n, up, lowS, highS, e);
 }
 
-// A piece's sums onto the total, zeroing the piece for its next use:
+// A piece's sums onto the total:
 // values begin to end of a side, doubles up to singleFrom and pairs of
 // floats from there. One sum per value either way, AVX2 only widening
 // them.
@@ -370,12 +370,8 @@ template <typename T, typename Wide>
     std::size_t i = 0;
     for (; i + kLanes <= count; i += kLanes) {
         *reinterpret_cast<Wide*>(to + i) += *reinterpret_cast<const Wide*>(from + i);
-        *reinterpret_cast<Wide*>(from + i) = Wide{};
     }
-    for (; i < count; ++i) {
-        to[i] += from[i];
-        from[i] = 0;
-    }
+    for (; i < count; ++i) to[i] += from[i];
 }
 
 [[gnu::always_inline]] inline void joinOn(double* to, double* from, std::size_t begin, std::size_t end,
@@ -475,8 +471,7 @@ public:
                 sumBytes_ -= v.capacity() * sizeof(double);
             }
         }
-        // Given back zeroed: only a different size needs filling.
-        if (v.size() != values) v.assign(values, 0.0);
+        v.assign(values, 0.0);
         return v;
     }
     void givePoints(std::unique_ptr<PointScratch> p) {
@@ -490,7 +485,6 @@ public:
         pointBytes_ += p->bytes;
         points_.push_back(std::move(p));
     }
-    // zeroed: sums of zeros only.
     void giveSums(std::vector<double>&& v) {
         const std::size_t bytes = v.capacity() * sizeof(double);
         std::lock_guard<std::mutex> hold(lock_);
@@ -1133,7 +1127,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 spare.pop_back();
             }
             hold.unlock();
-            if (acc.empty()) acc = scratchPool().takeSums(sideValues);  // a spare comes back zeroed
+            // Zeroed here, by the thread that sums into it: zeroed by the
+            // joining thread, it came to this one a missed line at a time.
+            if (acc.empty()) acc = scratchPool().takeSums(sideValues);
+            else std::fill(acc.begin(), acc.end(), 0.0);
             t.depositChunk(deposit, pieceRuns[static_cast<std::size_t>(piece)], acc.data());
             // Each side's total is joined in slices, each taking the chunks in
             // chunk order, so that several threads can join at once: one slice
@@ -1170,8 +1167,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 spare.push_back(std::move(finished[part]));
                 continue;
             }
-            // No piece needs it any more: zeroed by its joins, kept for
-            // the next build.
+            // No piece needs it any more: kept for the next build.
             std::vector<double> done = std::move(finished[part]);
             hold.unlock();
             scratchPool().giveSums(std::move(done));
