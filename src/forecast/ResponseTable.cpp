@@ -289,7 +289,7 @@ inline LocalDirection localDirection(const Station& from, const Vec3& pointEcefM
 
 // The tables of the edges' fine azimuths.
 struct EdgeAzimuths {
-    const double *cosB, *sinB;
+    const float *cosB, *sinB;
     int nodes;
     double stepDeg;
 };
@@ -298,11 +298,16 @@ struct EdgeAzimuths {
 // the tangent of the elevation where the point's circle (pole n, both in
 // the path frame) crosses it, where that lies above the point's horizon
 // (zenith up).
-[[gnu::always_inline]] inline void addEdgesOn(const Vec3& n, const Vec3& up, double* lowS, double* highS,
+// In single precision, eight azimuths to a pack: an edge's tangent is then
+// good to 1e-7 of itself, 1e-5 degrees, far inside anything the
+// response does across an edge.
+[[gnu::always_inline]] inline void addEdgesOn(const Vec3& n, const Vec3& up, float* lowS, float* highS,
                                               const EdgeAzimuths& e) {
-    constexpr double kNoEdge = std::numeric_limits<double>::infinity();
+    constexpr float kNoEdge = std::numeric_limits<float>::infinity();
     if (std::abs(n.z) < 1e-12) return;  // a circle through the zenith: a set of no extent
-    const double inverseZ = -1.0 / n.z;
+    const float inverseZ = static_cast<float>(-1.0 / n.z);
+    const float nx = static_cast<float>(n.x), ny = static_cast<float>(n.y);
+    const float upX = static_cast<float>(up.x), upY = static_cast<float>(up.y), upZ = static_cast<float>(up.z);
     // Above the point's horizon c px - s py > 0: the half of the
     // azimuths within 90 deg of -atan2(py, px), one node more
     // either side.
@@ -317,15 +322,15 @@ struct EdgeAzimuths {
     const int count = std::min(span, edgeNodes);
     const int runs[2][2] = {{first, std::min(first + count, edgeNodes)}, {0, std::max(0, first + count - edgeNodes)}};
     for (const auto& run : runs) {
-        const double* cosB = e.cosB;
-        const double* sinB = e.sinB;
+        const float* cosB = e.cosB;
+        const float* sinB = e.sinB;
 #pragma omp simd
         for (int b = run[0]; b < run[1]; ++b) {
-            const double c = cosB[b], s = sinB[b];
-            const double tanEl = (n.x * c - n.y * s) * inverseZ;
-            const bool above = c * up.x - s * up.y + tanEl * up.z > 0;  // the point's horizon
-            const double low = above ? tanEl : kNoEdge, high = above ? tanEl : -kNoEdge;
-            const double lowWas = lowS[b], highWas = highS[b];
+            const float c = cosB[b], s = sinB[b];
+            const float tanEl = (nx * c - ny * s) * inverseZ;
+            const bool above = c * upX - s * upY + tanEl * upZ > 0;  // the point's horizon
+            const float low = above ? tanEl : kNoEdge, high = above ? tanEl : -kNoEdge;
+            const float lowWas = lowS[b], highWas = highS[b];
             lowS[b] = low < lowWas ? low : lowWas;
             highS[b] = highWas < high ? high : highWas;
         }
@@ -338,16 +343,16 @@ bool hasAvx2() {
 }
 
 // Minima and maxima of products and sums: AVX2 changes none of them.
-__attribute__((target("avx2"))) void addEdgesAvx2(const Vec3& n, const Vec3& up, double* lowS, double* highS,
+__attribute__((target("avx2"))) void addEdgesAvx2(const Vec3& n, const Vec3& up, float* lowS, float* highS,
                                                   const EdgeAzimuths& e) {
     addEdgesOn(n, up, lowS, highS, e);
 }
 
-void addEdgesBaseline(const Vec3& n, const Vec3& up, double* lowS, double* highS, const EdgeAzimuths& e) {
+void addEdgesBaseline(const Vec3& n, const Vec3& up, float* lowS, float* highS, const EdgeAzimuths& e) {
     addEdgesOn(n, up, lowS, highS, e);
 }
 
-void addEdges(const Vec3& n, const Vec3& up, double* lowS, double* highS, const EdgeAzimuths& e) {
+void addEdges(const Vec3& n, const Vec3& up, float* lowS, float* highS, const EdgeAzimuths& e) {
     if (hasAvx2()) addEdgesAvx2(n, up, lowS, highS, e);
     else addEdgesBaseline(n, up, lowS, highS, e);
 }
@@ -445,7 +450,7 @@ struct ResponseTable::LayerPoint {
 // back, up to a bound.
 struct ResponseTable::PointScratch {
     std::vector<LayerPoint> points[2];
-    std::vector<double> lowTan, highTan;
+    std::vector<float> lowTan, highTan;
     std::size_t common = 0;
     std::size_t bytes = 0;  // the points' room, while pooled
 };
@@ -760,11 +765,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // Minima and maxima do not depend on the order they are taken in, so
     // each chunk takes its own as it makes its points.
     const int edgeNodes = t.edgeNodes_;
-    std::vector<double> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
+    std::vector<float> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
     for (int b = 0; b < edgeNodes; ++b) {
         const double a = b * t.edgeStepDeg_ * kDegToRad;
-        edgeCos[static_cast<std::size_t>(b)] = std::cos(a);
-        edgeSin[static_cast<std::size_t>(b)] = std::sin(a);
+        edgeCos[static_cast<std::size_t>(b)] = static_cast<float>(std::cos(a));
+        edgeSin[static_cast<std::size_t>(b)] = static_cast<float>(std::sin(a));
     }
     const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
     constexpr double kNoEdge = std::numeric_limits<double>::infinity();
@@ -791,10 +796,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         std::unique_ptr<PointScratch> mine = scratchPool().takePoints();
         std::vector<LayerPoint>* out = mine->points;
         std::size_t common = 0;
-        std::vector<double>& lowT = mine->lowTan;
-        std::vector<double>& highT = mine->highTan;
-        lowT.assign(edgeValues, kNoEdge);
-        highT.assign(edgeValues, -kNoEdge);
+        std::vector<float>& lowT = mine->lowTan;
+        std::vector<float>& highT = mine->highTan;
+        lowT.assign(edgeValues, std::numeric_limits<float>::infinity());
+        highT.assign(edgeValues, -std::numeric_limits<float>::infinity());
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
 #pragma omp for schedule(dynamic, 1)
         for (int row = 0; row < rows; ++row) {
@@ -928,8 +933,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     for (std::size_t i = 0; i < edgeValues; ++i) {
         double low = kNoEdge, high = -kNoEdge;
         for (const auto& sc : scratch) {
-            low = std::min(low, sc->lowTan[i]);
-            high = std::max(high, sc->highTan[i]);
+            low = std::min(low, static_cast<double>(sc->lowTan[i]));
+            high = std::max(high, static_cast<double>(sc->highTan[i]));
         }
         if (!(low <= high)) continue;
         const double lowDeg = std::max(std::atan(low) * kRadToDeg, lowest);
