@@ -116,6 +116,13 @@ inline constexpr double kTableHighEdgeStepGrowth = 1.3;
 // lies above h0 + 3 sigma sees less than 0.13 per cent of it and is left
 // out; in between, the visible tail is integrated on its own.
 inline constexpr double kTableHeightSpanSigma = 3.0;
+// A visible tail under this share of the layer is integrated on a third of
+// the height nodes (at least one), its edges still on all: in the bench's
+// table (1000 km, 144 MHz) such cells are an eighth of the grid and hold
+// under half a per cent of its weight. At 0.05, of 3 million weights above
+// a thousandth of their table's largest on five paths, 279 move by more
+// than 2 per cent and 16 by more than 10; the edge table reads the same.
+inline constexpr double kTableThinTail = 0.05;
 
 // Near the single-hop limit (a point 3 sigma below h0 over the midpoint
 // lies below a station's minimum elevation) every cell sees only the top

@@ -631,6 +631,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // of the Gaussian is integrated on its own: Gauss-Legendre nodes in its
     // tail probability, which erfc gives exactly.
     const Quadrature cut = gaussLegendre(res.heightNodes);
+    // A thin tail (a cell at the far edge of the common volume, seeing a
+    // few per cent of the layer) on a third of the nodes. Not near the
+    // single-hop limit, where every cell sees only a tail.
+    const Quadrature thinCut = gaussLegendre(std::max(1, res.heightNodes / 3));
+    const bool thinTails = !topOnly;
     const double span = topOnly ? assumption::kTableTopOnlySpanSigma : assumption::kTableHeightSpanSigma;
     const double topKm = layer.heightKm + span * layer.sigmaKm;
     const double minElevation = std::min(path.own.minElevationDeg, path.partner.minElevationDeg);
@@ -854,12 +859,30 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 } else {
                     const double tail = upperTail(zSeen);
                     const double scaleTail = cellAverageTail(zEach, u, v, stepM, stepM / parts) / tail;
-                    for (std::size_t k = 0; k < cut.x.size(); ++k) {
-                        const double q = tail * (1.0 + cut.x[k]) / 2.0;
-                        nodeKm[k] = layer.heightKm + upperTailInverse(q) * layer.sigmaKm;
-                        nodeWeightM[k] = layerWidthM * tail * scaleTail * cut.w[k] / 2.0;
+                    const bool thin = thinTails && tail < assumption::kTableThinTail;
+                    const Quadrature& q = thin ? thinCut : cut;
+                    if (thin) {
+                        // Its circles on fewer nodes, but the edges of all:
+                        // the highest node's circle reaches furthest.
+                        for (std::size_t k = 0; k < cut.x.size(); ++k) {
+                            const double h = layer.heightKm + upperTailInverse(tail * (1.0 + cut.x[k]) / 2.0) * layer.sigmaKm;
+                            const Vec3 p = ground + up * (h * 1000.0);
+                            const Vec3 eT = unit(path.own.ecefM - p), eR = unit(path.partner.ecefM - p);
+                            const Vec3 bis = eT + eR;
+                            const double cosPhi = std::sqrt((1.0 + std::clamp(dot(eT, eR), -1.0, 1.0)) / 2.0);
+                            if (norm(bis) < 1e-9 || norm(cross(eT, eR)) < 1e-12 || cosPhi < 1e-6) continue;
+                            const int side = dot(p, path.greatCircleNormal) > 0 ? kSideA : kSideB;
+                            const std::size_t edgeSide = static_cast<std::size_t>(side) * static_cast<std::size_t>(edgeNodes);
+                            addEdges(toPathFrame(path, unit(bis)), toPathFrame(path, up), lowT.data() + edgeSide,
+                                     highT.data() + edgeSide, edges);
+                        }
                     }
-                    nodes = cut.x.size();
+                    for (std::size_t k = 0; k < q.x.size(); ++k) {
+                        const double share = tail * (1.0 + q.x[k]) / 2.0;
+                        nodeKm[k] = layer.heightKm + upperTailInverse(share) * layer.sigmaKm;
+                        nodeWeightM[k] = layerWidthM * tail * scaleTail * q.w[k] / 2.0;
+                    }
+                    nodes = q.x.size();
                 }
                 for (std::size_t k = 0; k < nodes; ++k) {
                     const Vec3 p = ground + up * (nodeKm[k] * 1000.0);
