@@ -1326,7 +1326,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         double* elevationArc = arcElevation.data();
         double* sineArc = arcSine.data();  // the kept samples' elevation sines, in kept order
         const double up1 = lp.up1, up2 = lp.up2, pl1 = lp.pl1, pl2 = lp.pl2, sin2Phi = lp.sin2Phi;
-#pragma omp simd
+        // Counted on the way: nearly always every kept sample lies in one
+        // run and no obliquity base outside the power table.
+        double keptSum = 0, outsideSum = 0;
+#pragma omp simd reduction(+ : keptSum, outsideSum)
         for (int c = 0; c < count; ++c) {
             const double cs = cosArc[c], sn = sinArc[c];
             const double sz = cs * f1.z + sn * f2.z;
@@ -1338,6 +1341,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             const double q = 1.0 - sin2Phi * (1.0 - sinBeta * sinBeta);
             power[c] = stepPowerOf.fromTable(q);
             outside[c] = UnitPower::inTable(q) ? 0.0 : 1.0;
+            keptSum += keep[c];
+            outsideSum += outside[c];
             const double dx = cs * f1.x + sn * f2.x, dy = cs * f1.y + sn * f2.y;
             // The elevation waits for the kept samples.
             elArc[c] = sz;
@@ -1345,9 +1350,22 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
         int* kept = arcKept.data();
         int keptCount = 0;
-        for (int c = 0; c < count; ++c) {
-            kept[keptCount] = c;
-            keptCount += keep[c] != 0;
+        {
+            // One run from the first kept sample to the last: its indices
+            // in order, without a test per sample.
+            const int total = static_cast<int>(keptSum);
+            int begin = 0, end = count;
+            while (begin < count && keep[begin] == 0) ++begin;
+            while (end > begin && keep[end - 1] == 0) --end;
+            if (end - begin == total) {
+                for (int k = 0; k < total; ++k) kept[k] = begin + k;
+                keptCount = total;
+            } else {
+                for (int c = 0; c < count; ++c) {
+                    kept[keptCount] = c;
+                    keptCount += keep[c] != 0;
+                }
+            }
         }
         // The last pack reads samples in the arrays' bounds.
         for (int k = keptCount; k < keptCount + 3; ++k) kept[k] = 0;
@@ -1384,10 +1402,11 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             const double sinBeta = cs * pl1 + sn * pl2;
             return 1.0 - sin2Phi * (1.0 - sinBeta * sinBeta);
         };
-        for (int c = 0; c < count; ++c) {
-            if (outside[c] == 0) [[likely]] continue;
-            power[c] = stepPowerOf(obliquityBase(cosArc[c], sinArc[c]));
-        }
+        if (outsideSum > 0) [[unlikely]]
+            for (int c = 0; c < count; ++c) {
+                if (outside[c] == 0) continue;
+                power[c] = stepPowerOf(obliquityBase(cosArc[c], sinArc[c]));
+            }
         // The moments in the two packs the nearest node sums them in: the
         // seven and 1 (for the weight), then the pointing's six, 1 in
         // tau's place and 0 (the low ones have no tau). In registers: no
