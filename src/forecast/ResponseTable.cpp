@@ -779,20 +779,21 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const std::size_t edgeValues = 2 * static_cast<std::size_t>(edgeNodes);
     constexpr double kNoEdge = std::numeric_limits<double>::infinity();
     const EdgeAzimuths edges{edgeCos.data(), edgeSin.data(), edgeNodes, t.edgeStepDeg_};
-    // Per row: the thread that made its points, and where they lie in that
-    // thread's buffers, per side.
+    // Per half row (right of the path, then left): the thread that made
+    // its points, and where they lie in that thread's buffers, per side.
     struct RowRun {
         int thread;
         std::size_t begin[2], end[2];
     };
-    std::vector<RowRun> rowRuns(static_cast<std::size_t>(rows));
+    std::vector<RowRun> rowRuns(2 * static_cast<std::size_t>(rows));
     std::vector<std::unique_ptr<PointScratch>> scratch;
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
 
-    // Rows one at a time to whichever thread is free: rows differ in
-    // length by a factor of ten. Each thread fills its own buffers and
-    // edges (minima and maxima do not depend on the order they are taken
-    // in); the rows' order, not the threads', orders the sums below.
+    // Half rows one at a time to whichever thread is free: rows differ in
+    // length by a factor of ten, and a bench table has only 63. Each
+    // thread fills its own buffers and edges (minima and maxima do not
+    // depend on the order they are taken in); the rows' order, not the
+    // threads', orders the sums below.
 #pragma omp parallel num_threads(threads > 0 ? threads : omp_get_max_threads())
     {
 #pragma omp single
@@ -807,8 +808,10 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         highT.assign(edgeValues, -std::numeric_limits<float>::infinity());
         std::vector<double> nodeKm(maxNodes), nodeWeightM(maxNodes);
 #pragma omp for schedule(dynamic, 1)
-        for (int row = 0; row < rows; ++row) {
-            RowRun& run = rowRuns[static_cast<std::size_t>(row)];
+        for (int half = 0; half < 2 * rows; ++half) {
+            const int row = half / 2;
+            const int firstCol = half % 2 == 0 ? -acrossNodes : 0, lastCol = half % 2 == 0 ? -1 : acrossNodes;
+            RowRun& run = rowRuns[static_cast<std::size_t>(half)];
             run.thread = thread;
             for (int side = 0; side < 2; ++side) run.begin[side] = out[side].size();
             const double u = (row - alongNodes) * stepM;
@@ -821,8 +824,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 const Vec3 p = ecefOf(lat, lon, layer.heightKm * 1000.0);
                 return unit(unit(path.own.ecefM - p) + unit(path.partner.ecefM - p));
             };
-            Vec3 edgeNormal = normalAt((-acrossNodes - 0.5) * stepM);
-            for (int col = -acrossNodes; col <= acrossNodes; ++col) {
+            Vec3 edgeNormal = normalAt((firstCol - 0.5) * stepM);
+            for (int col = firstCol; col <= lastCol; ++col) {
               // Near the great circle the normal swings fast across the
               // path: split such cells so that no direction node is skipped.
               const Vec3 nextNormal = normalAt((col + 0.5) * stepM);
