@@ -364,7 +364,6 @@ void addEdges(const Vec3& n, const Vec3& up, float* lowS, float* highS, const Ed
 // Packs of doubles and floats for the deposits' and the joins' adds,
 // read and written at any alignment of a value.
 using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
-using Pack2 = double __attribute__((vector_size(16), aligned(8), may_alias));
 using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
 #define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
 using AliasFloat = float __attribute__((may_alias));
@@ -524,6 +523,7 @@ struct ResponseTable::Deposit {
     std::size_t momentBase;  // where a side's moments follow its weights
     const UnitPower *stepPowerOf, *lastPowerOf;
     const std::vector<double>*runCos, *runSin, *zenithTurns;
+    const std::vector<float>*runCosF, *runSinF;  // the same in single precision
 };
 
 ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const Radio& radio,
@@ -1021,11 +1021,14 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             zenithTurns.push_back(std::cos(d));
             zenithTurns.push_back(std::sin(d));
         }
-    // (three more, read by the last pack of four of an arc)
-    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount) + 3), runSin(runCos.size());
+    // (seven more, read by the last pack of eight of an arc)
+    std::vector<double> runCos(2 * static_cast<std::size_t>(circleCount) + 7), runSin(runCos.size());
+    std::vector<float> runCosF(runCos.size()), runSinF(runCos.size());
     for (std::size_t k = 0; k < runCos.size(); ++k) {
         runCos[k] = circleCos[k % static_cast<std::size_t>(circleCount)];
         runSin[k] = circleSin[k % static_cast<std::size_t>(circleCount)];
+        runCosF[k] = static_cast<float>(runCos[k]);
+        runSinF[k] = static_cast<float>(runSin[k]);
     }
     // Side by side, not interleaved: each side of a chunk deposits its
     // points on its own half of the sums (which then stays in a core's
@@ -1036,7 +1039,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const UnitPower stepPowerOf(exponentStep), lastPowerOf(lastPower);
     const Deposit deposit{circleCount, lastSteps, momentIndex, lowMomentIndex, pointing,
                           circleStepRad, circleStepDeg, sinLowest, zenithSplitSin, azimuthStep,
-                          momentBase, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns};
+                          momentBase, &stepPowerOf, &lastPowerOf, &runCos, &runSin, &zenithTurns, &runCosF, &runSinF};
     // Each chunk's side sums on its own, then joins that side's total in
     // chunk order as soon as every earlier chunk's has: the same total for
     // any number of threads, and only about one piece's sums per thread
@@ -1245,32 +1248,32 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
 }
 
 
-// fastAtan2 on a pack of four, step for step: each lane rounds as the
-// scalar form does. The packs pass through memory, so that no function
-// takes a vector by value (whose ABI differs with and without AVX).
-[[gnu::always_inline]] inline void atan2Pack(const double* yIn, const double* xIn, double* out) {
-    const Pack4 y = ZORB_PACK(const Pack4, yIn), x = ZORB_PACK(const Pack4, xIn);
-    using Bits4 = std::int64_t __attribute__((vector_size(32), aligned(8)));
-    static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
-                                   1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
-    constexpr std::int64_t kMagnitude = 0x7FFFFFFFFFFFFFFF;
-    const Pack4 ax = reinterpret_cast<Pack4>(reinterpret_cast<Bits4>(x) & kMagnitude);
-    const Pack4 ay = reinterpret_cast<Pack4>(reinterpret_cast<Bits4>(y) & kMagnitude);
-    const Pack4 zero = {0.0, 0.0, 0.0, 0.0};
-    const Pack4 hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
-    const Pack4 z0 = lo / hi;
-    const auto fold = z0 > 0.41421356237309503;
-    const Pack4 folded = (z0 - 1.0) / (z0 + 1.0);
-    const Pack4 z = fold ? folded : z0;
-    const Pack4 base = fold ? zero + kPi / 4 : zero;
-    const Pack4 s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-    const Pack4 p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
-                    s8 * ((c[8] + c[9] * s) + s2 * c[10]);
-    const Pack4 r0 = base + z * p, r0c = kPi / 2 - r0;
-    const Pack4 r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
-    const Pack4 r2 = x < 0.0 ? r1c : r1, r2c = -r2;
-    const Pack4 r3 = y < 0.0 ? r2c : r2;
-    ZORB_PACK(Pack4, out) = hi > 0.0 ? r3 : zero;
+// atan2 on a pack of eight floats, for the deposits' directions: folded
+// into |z| <= tan(pi/8) as fastAtan2 is, where eight terms of the series
+// leave 2e-8, under the floats' own rounding (1e-5 degrees at most, far
+// inside a node's 2.5).
+[[gnu::always_inline]] inline void atan2Pack8f(const float* yIn, const float* xIn, float* out) {
+    const Pack8f y = ZORB_PACK(const Pack8f, yIn), x = ZORB_PACK(const Pack8f, xIn);
+    using Bits8 = std::int32_t __attribute__((vector_size(32), aligned(4)));
+    static constexpr float c[] = {1.0f, -1.0f / 3, 1.0f / 5, -1.0f / 7, 1.0f / 9, -1.0f / 11, 1.0f / 13, -1.0f / 15};
+    constexpr std::int32_t kMagnitude = 0x7FFFFFFF;
+    constexpr float kPiF = static_cast<float>(kPi);
+    const Pack8f ax = reinterpret_cast<Pack8f>(reinterpret_cast<Bits8>(x) & kMagnitude);
+    const Pack8f ay = reinterpret_cast<Pack8f>(reinterpret_cast<Bits8>(y) & kMagnitude);
+    const Pack8f zero = {};
+    const Pack8f hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
+    const Pack8f z0 = lo / hi;
+    const auto fold = z0 > 0.41421356f;
+    const Pack8f folded = (z0 - 1.0f) / (z0 + 1.0f);
+    const Pack8f z = fold ? folded : z0;
+    const Pack8f base = fold ? zero + kPiF / 4 : zero;
+    const Pack8f s = z * z, s2 = s * s, s4 = s2 * s2;
+    const Pack8f p = ((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s));
+    const Pack8f r0 = base + z * p, r0c = kPiF / 2 - r0;
+    const Pack8f r1 = ay > ax ? r0c : r0, r1c = kPiF - r1;
+    const Pack8f r2 = x < 0.0f ? r1c : r1, r2c = -r2;
+    const Pack8f r3 = y < 0.0f ? r2c : r2;
+    ZORB_PACK(Pack8f, out) = hi > 0.0f ? r3 : zero;
 }
 
 // The deposits of one chunk's points of one side onto that side's sums,
@@ -1288,8 +1291,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     constexpr int kMaxZenithParts = assumption::kTableMaxZenithParts;
     static_assert(kMassCount == 4 && kMoments == 7 && kLowMoments == 6 && kLowOffset == 8 && kMomentGroup == 16,
                   "the packs of the adds");
-    // Room for the last pack of four of an arc in every array.
-    const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 3;
+    // Room for the last pack of eight of an arc in every array.
+    const std::size_t arcRoom = static_cast<std::size_t>(circleCount) + 7;
     std::vector<double> arcPower(arcRoom), arcAz(arcRoom), arcEl(arcRoom), arcHorizontal(arcRoom);
     std::vector<double> arcKeep(arcRoom), arcOutside(arcRoom), arcElevation(arcRoom), arcSine(arcRoom);
     // The kept samples of an arc in order (nearly all of it: the arc's
@@ -1353,6 +1356,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         }
         int* kept = arcKept.data();
         int keptCount = 0;
+        int runStart = -1;  // the run's first sample, where the kept ones make one
         {
             // One run from the first kept sample to the last: its indices
             // in order, without a test per sample.
@@ -1363,6 +1367,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             if (end - begin == total) {
                 for (int k = 0; k < total; ++k) kept[k] = begin + k;
                 keptCount = total;
+                runStart = begin;
             } else {
                 for (int c = 0; c < count; ++c) {
                     kept[keptCount] = c;
@@ -1371,33 +1376,49 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             }
         }
         // The last pack reads samples in the arrays' bounds.
-        for (int k = keptCount; k < keptCount + 3; ++k) kept[k] = 0;
-        // The azimuths and elevations four at a time: fastAtan2's steps on
-        // packs, which GCC does not vectorise from the scalar form (it
-        // moves the folded branch's division under a condition).
-        for (int k = 0; k < keptCount; k += 4) {
-            double cs4[4], sn4[4];
-            for (int lane = 0; lane < 4; ++lane) {
-                cs4[lane] = cosArc[kept[k + lane]];
-                sn4[lane] = sinArc[kept[k + lane]];
+        for (int k = keptCount; k < keptCount + 7; ++k) kept[k] = 0;
+        // The azimuths and elevations eight at a time, in single
+        // precision: a direction to 1e-5 degrees places its weights on the
+        // nodes as well as one to 1e-12, at a third of the work.
+        {
+            using Pack4f = float __attribute__((vector_size(16), aligned(4), may_alias));
+            const float* cosArcF = d.runCosF->data() + first;
+            const float* sinArcF = d.runSinF->data() + first;
+            const float f1x = static_cast<float>(f1.x), f1y = static_cast<float>(f1.y), f1z = static_cast<float>(f1.z);
+            const float f2x = static_cast<float>(f2.x), f2y = static_cast<float>(f2.y), f2z = static_cast<float>(f2.z);
+            const auto wide = [](const Pack8f& v, double* to) __attribute__((always_inline)) {
+                ZORB_PACK(Pack4, to) = __builtin_convertvector(__builtin_shufflevector(v, v, 0, 1, 2, 3), Pack4);
+                ZORB_PACK(Pack4, to + 4) = __builtin_convertvector(__builtin_shufflevector(v, v, 4, 5, 6, 7), Pack4);
+            };
+            for (int k = 0; k < keptCount; k += 8) {
+                float cs8[8], sn8[8];
+                if (runStart >= 0) {
+                    ZORB_PACK(Pack8f, cs8) = ZORB_PACK(const Pack8f, cosArcF + runStart + k);
+                    ZORB_PACK(Pack8f, sn8) = ZORB_PACK(const Pack8f, sinArcF + runStart + k);
+                } else {
+                    for (int lane = 0; lane < 8; ++lane) {
+                        cs8[lane] = cosArcF[kept[k + lane]];
+                        sn8[lane] = sinArcF[kept[k + lane]];
+                    }
+                }
+                const Pack8f cs = ZORB_PACK(const Pack8f, cs8), sn = ZORB_PACK(const Pack8f, sn8);
+                float x[8], y[8], sz[8], h[8], angle[8];
+                ZORB_PACK(Pack8f, x) = cs * f1x + sn * f2x;
+                ZORB_PACK(Pack8f, y) = -(cs * f1y + sn * f2y);
+                atan2Pack8f(y, x, angle);
+                const Pack8f az = ZORB_PACK(const Pack8f, angle) * static_cast<float>(kRadToDeg), turned = az + 360.0f;
+                wide(az < 0.0f ? turned : az, azArc + k);
+                const Pack8f xs = ZORB_PACK(const Pack8f, x), ys = ZORB_PACK(const Pack8f, y);
+                const Pack8f horizontal = xs * xs + ys * ys;
+                // Square roots four at a time (SSE, on any x86-64).
+                ZORB_PACK(Pack4f, h) = __builtin_ia32_sqrtps(__builtin_shufflevector(horizontal, horizontal, 0, 1, 2, 3));
+                ZORB_PACK(Pack4f, h + 4) =
+                    __builtin_ia32_sqrtps(__builtin_shufflevector(horizontal, horizontal, 4, 5, 6, 7));
+                ZORB_PACK(Pack8f, sz) = cs * f1z + sn * f2z;
+                wide(ZORB_PACK(const Pack8f, sz), sineArc + k);
+                atan2Pack8f(sz, h, angle);
+                wide(ZORB_PACK(const Pack8f, angle) * static_cast<float>(kRadToDeg), elevationArc + k);
             }
-            const Pack4 cs = ZORB_PACK(const Pack4, cs4), sn = ZORB_PACK(const Pack4, sn4);
-            double x[4], y[4], angle[4];
-            ZORB_PACK(Pack4, x) = cs * f1.x + sn * f2.x;
-            ZORB_PACK(Pack4, y) = -(cs * f1.y + sn * f2.y);
-            atan2Pack(y, x, angle);
-            const Pack4 az = ZORB_PACK(const Pack4, angle) * kRadToDeg, turned = az + 360.0;
-            ZORB_PACK(Pack4, azArc + k) = az < 0.0 ? turned : az;
-            const Pack4 xs = ZORB_PACK(const Pack4, x), ys = ZORB_PACK(const Pack4, y);
-            const Pack4 horizontal = xs * xs + ys * ys;
-            double h[4], sz[4];
-            // Square roots as the scalar ones round (SSE2, on any x86-64).
-            ZORB_PACK(Pack2, h) = __builtin_ia32_sqrtpd(__builtin_shufflevector(horizontal, horizontal, 0, 1));
-            ZORB_PACK(Pack2, h + 2) = __builtin_ia32_sqrtpd(__builtin_shufflevector(horizontal, horizontal, 2, 3));
-            ZORB_PACK(Pack4, sz) = cs * f1.z + sn * f2.z;
-            ZORB_PACK(Pack4, sineArc + k) = ZORB_PACK(const Pack4, sz);
-            atan2Pack(sz, h, angle);
-            ZORB_PACK(Pack4, elevationArc + k) = ZORB_PACK(const Pack4, angle) * kRadToDeg;
         }
         // The obliquity term's base Q of a trail direction on the circle,
         // as the arc loop above works it out.
