@@ -1262,10 +1262,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const Pack8f ay = reinterpret_cast<Pack8f>(reinterpret_cast<Bits8>(y) & kMagnitude);
     const Pack8f zero = {};
     const Pack8f hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
-    const Pack8f z0 = lo / hi;
-    const auto fold = z0 > 0.41421356f;
-    const Pack8f folded = (z0 - 1.0f) / (z0 + 1.0f);
-    const Pack8f z = fold ? folded : z0;
+    // lo / hi, or past tan(pi/8) (lo / hi - 1) / (lo / hi + 1): one division.
+    const auto fold = lo > 0.41421356f * hi;
+    const Pack8f z = (fold ? lo - hi : lo) / (fold ? lo + hi : hi);
     const Pack8f base = fold ? zero + kPiF / 4 : zero;
     const Pack8f s = z * z, s2 = s * s, s4 = s2 * s2;
     const Pack8f p = ((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s));
