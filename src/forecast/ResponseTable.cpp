@@ -357,10 +357,9 @@ void addEdges(const Vec3& n, const Vec3& up, float* lowS, float* highS, const Ed
     else addEdgesBaseline(n, up, lowS, highS, e);
 }
 
-// A piece's sums onto the total:
-// values begin to end of a side, doubles up to singleFrom and pairs of
-// floats from there. One sum per value either way, AVX2 only widening
-// them.
+// A piece's sums onto the total: values begin to end of a side, doubles
+// up to singleFrom and pairs of floats from there. One sum per value
+// either way, AVX2 only widening them.
 // Packs of doubles and floats for the deposits' and the joins' adds,
 // read and written at any alignment of a value.
 using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
@@ -440,7 +439,6 @@ struct ResponseTable::LayerPoint {
     double moments[kMoments] = {};
 };
 
-// What the deposits of every chunk share.
 // What a build works in and drops at its end: one thread's points and
 // edges, and the pieces' sums. Builds come one after another (a forecast's
 // bands, a map's squares), and memory handed back to the system is
@@ -516,6 +514,7 @@ struct ResponseTable::PointRun {
     const LayerPoint* end;
 };
 
+// What the deposits of every piece share.
 struct ResponseTable::Deposit {
     int circleCount, lastSteps, momentIndex, lowMomentIndex;
     bool pointing;
@@ -768,7 +767,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // horizon. A point's circle crosses each azimuth a once, at
     // tan(el) = -(n_x cos a - n_y sin a) / n_z in the frame's terms.
     // Minima and maxima do not depend on the order they are taken in, so
-    // each chunk takes its own as it makes its points.
+    // each thread takes its own as it makes its points.
     const int edgeNodes = t.edgeNodes_;
     std::vector<float> edgeCos(static_cast<std::size_t>(edgeNodes)), edgeSin(static_cast<std::size_t>(edgeNodes));
     for (int b = 0; b < edgeNodes; ++b) {
