@@ -7,6 +7,7 @@
 
 #include <GeographicLib/AzimuthalEquidistant.hpp>
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/GeodesicLine.hpp>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -787,6 +788,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     std::vector<RowRun> rowRuns(2 * static_cast<std::size_t>(rows));
     std::vector<std::unique_ptr<PointScratch>> scratch;
     const GeographicLib::AzimuthalEquidistant projection(GeographicLib::Geodesic::WGS84());
+    const GeographicLib::GeodesicLine pathLine = GeographicLib::Geodesic::WGS84().Line(
+        path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, pathAzimuth * kRadToDeg);
 
     // Half rows one at a time to whichever thread is free: rows differ in
     // length by a factor of ten, and a bench table has only 63. Each
@@ -814,12 +817,20 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
             run.thread = thread;
             for (int side = 0; side < 2; ++side) run.begin[side] = out[side].size();
             const double u = (row - alongNodes) * stepM;
-            // Spheroid normal at the mean height of a grid position (u, v).
+            // Spheroid normal at the mean height of a grid position (u, v),
+            // for the swing across a cell alone: taken along the geodesic
+            // square to the path at u, which meets the grid's row on the
+            // great circle, where the normal swings fast, and departs from
+            // it by second order in v. A position on one geodesic costs a
+            // tenth of the projection's.
+            const GeographicLib::GeodesicLine rowLine = [&] {
+                double lat = 0, lon = 0, azi = 0;
+                pathLine.Position(u, lat, lon, azi);
+                return GeographicLib::Geodesic::WGS84().Line(lat, lon, azi - 90.0);
+            }();
             const auto normalAt = [&](double vM) {
-                const double east = u * alongE - vM * alongN, north = u * alongN + vM * alongE;
-                double lat = 0, lon = 0, azi = 0, rk = 0;
-                projection.Reverse(path.midpoint.latitudeDeg, path.midpoint.longitudeDeg, east, north, lat, lon,
-                                   azi, rk);
+                double lat = 0, lon = 0;
+                rowLine.Position(vM, lat, lon);
                 const Vec3 p = ecefOf(lat, lon, layer.heightKm * 1000.0);
                 return unit(unit(path.own.ecefM - p) + unit(path.partner.ecefM - p));
             };
