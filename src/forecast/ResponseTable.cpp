@@ -1388,7 +1388,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         for (int k = keptCount; k < keptCount + 7; ++k) kept[k] = 0;
         // The azimuths and elevations eight at a time, in single
         // precision: a direction to 1e-5 degrees places its weights on the
-        // nodes as well as one to 1e-12, at a third of the work.
+        // nodes as well as one to 1e-12. The divider set the pace of the
+        // double form (a division per sample); here it is one per four.
         {
             using Pack4f = float __attribute__((vector_size(16), aligned(4), may_alias));
             const float* cosArcF = d.runCosF->data() + first;
