@@ -1846,6 +1846,115 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
     return sumsAt(d, readingFor(massIndex));
 }
 
+// fastAtan2 on four lanes, each lane the scalar form's operations in its
+// order: the same values. Through memory, as a pack passed by value would
+// take the AVX calling convention.
+using Long4 = std::int64_t __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline void fastAtan2Pack(const double* yIn, const double* xIn, double* out) {
+    const Pack4 y = ZORB_PACK(const Pack4, yIn), x = ZORB_PACK(const Pack4, xIn);
+    static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
+                                   1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
+    const Long4 magnitude = Long4{} + std::numeric_limits<std::int64_t>::max();  // all but the sign bit
+    const Pack4 ax = reinterpret_cast<Pack4>(reinterpret_cast<Long4>(x) & magnitude);
+    const Pack4 ay = reinterpret_cast<Pack4>(reinterpret_cast<Long4>(y) & magnitude);
+    const Pack4 zero = {0.0, 0.0, 0.0, 0.0};
+    const Pack4 hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
+    const Pack4 z0 = lo / hi;
+    const Long4 fold = z0 > 0.41421356237309503;
+    const Pack4 folded = (z0 - 1.0) / (z0 + 1.0);
+    const Pack4 z = fold ? folded : z0;
+    const Pack4 base = fold ? zero + kPi / 4 : zero;
+    const Pack4 s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const Pack4 p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
+                    s8 * ((c[8] + c[9] * s) + s2 * c[10]);
+    const Pack4 r0 = base + z * p, r0c = kPi / 2 - r0;
+    const Pack4 r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
+    const Pack4 r2 = x < 0.0 ? r1c : r1, r2c = -r2;
+    const Pack4 r3 = y < 0.0 ? r2c : r2;
+    ZORB_PACK(Pack4, out) = hi > 0.0 ? r3 : zero;
+}
+
+[[gnu::always_inline]] inline void ResponseTable::sideSums(const Cell& c, int side, const MassReading& reading,
+                                                          SideSums& out) const {
+    const double u = reading.pointingShare;
+    const int count = reading.count;
+    const std::size_t row0 = static_cast<std::size_t>(c.j0) * static_cast<std::size_t>(azimuthNodes_);
+    const std::size_t row1 = row0 + static_cast<std::size_t>(azimuthNodes_);
+    const std::size_t s = static_cast<std::size_t>(side);
+    const std::size_t i0 = static_cast<std::size_t>(c.i0), i1 = static_cast<std::size_t>(c.i1);
+    const std::size_t corner[4] = {(row0 + i0) * 2 + s, (row0 + i1) * 2 + s, (row1 + i0) * 2 + s,
+                                   (row1 + i1) * 2 + s};
+    const float* cw[4];
+    for (int k = 0; k < 4; ++k) cw[k] = data_.data() + corner[k] * kMassCount;
+    const double w0 = c.cw[0], w1 = c.cw[1], w2 = c.cw[2], w3 = c.cw[3];
+    double v[kMassCount];
+    for (int j = 0; j < kMassCount; ++j) v[j] = ((w0 * cw[0][j] + w1 * cw[1][j]) + w2 * cw[2][j]) + w3 * cw[3][j];
+    const double w = weightBetween(v[reading.m0], v[reading.m0 + 1], reading.ts);
+    const double wm = v[momentIndex_];
+    if (!(wm > 0 && w > 0)) return;
+    out.weightM2 = w;
+    if (!pointing_) return;
+    // The means of the corners that hold trails, by their bilinear
+    // weights alone: weighting them by the weights too would pull a
+    // look-up towards the stronger corner, which near an edge lies a
+    // node further in, where the pointing differs.
+    double share[4], shares = 0;
+    for (int k = 0; k < 4; ++k) {
+        share[k] = cw[k][momentIndex_] > 0 ? c.cw[k] : 0.0;
+        shares += share[k];
+    }
+    const double inverse = 1.0 / shares;  // wm > 0: some corner holds trails
+    // In single precision, four lanes at a time: four terms of 16-bit
+    // values lose nothing a heading shows.
+    alignas(16) float mean[2 * kPointing] = {};
+    float tau = 0;
+#if defined(__SSE2__)
+    // Four 16-bit values to four floats at a time, widened by their
+    // sign: the same products and sums as the loop below.
+    static_assert(2 * kPointing == 12, "three packs of four");
+    __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps();
+    const auto widened = [](const std::int16_t* at) {
+        const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+        return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
+    };
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const NodeMeans& m = means_[corner[k]];
+        const float f = static_cast<float>(share[k] * inverse);
+        tau += f * m.tau;
+        const __m128 fk = _mm_set1_ps(f);
+        sum0 = _mm_add_ps(sum0, _mm_mul_ps(fk, widened(m.pointing)));
+        sum1 = _mm_add_ps(sum1, _mm_mul_ps(fk, widened(m.pointing + 4)));
+        sum2 = _mm_add_ps(sum2, _mm_mul_ps(fk, widened(m.pointing + 8)));
+    }
+    _mm_store_ps(mean, sum0);
+    _mm_store_ps(mean + 4, sum1);
+    _mm_store_ps(mean + 8, sum2);
+#else
+    for (int k = 0; k < 4; ++k) {
+        const NodeMeans& m = means_[corner[k]];
+        const float f = static_cast<float>(share[k] * inverse);
+        tau += f * m.tau;
+        for (int j = 0; j < 2 * kPointing; ++j) mean[j] += f * static_cast<float>(m.pointing[j]);
+    }
+#endif
+    static constexpr double kScale[kPointing] = {1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale,
+                                                 1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale};
+    double* means = out.means;
+    if (count == kHighValues) {
+#pragma GCC unroll 6
+        for (int j = 0; j < kPointing; ++j) means[j] = mean[j] * kScale[j];
+    } else {
+        const double low = 1.0 - u;
+#pragma GCC unroll 6
+        for (int j = 0; j < kPointing; ++j) {
+            const double high = mean[j] * kScale[j];
+            means[j] = high + low * (mean[kPointing + j] * kScale[j] - high);
+        }
+    }
+    means[kPointing] = tau;
+}
+
 std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& reading) const {
     std::array<SideSums, 2> r;  // zeroed below, without a call to memset
     for (SideSums& side : r) {
@@ -1855,89 +1964,105 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, const MassReading& 
     }
     const std::optional<Angles> a = anglesOf(d);
     if (!a) return r;
-    const double u = reading.pointingShare;
-    const int count = reading.count;
     for (int side = 0; side < 2; ++side) {
         const std::optional<Cell> c = cellOf(a->az, a->el, side, false);
-        if (!c) continue;
-        const std::size_t row0 = static_cast<std::size_t>(c->j0) * static_cast<std::size_t>(azimuthNodes_);
-        const std::size_t row1 = row0 + static_cast<std::size_t>(azimuthNodes_);
-        const std::size_t s = static_cast<std::size_t>(side);
-        const std::size_t i0 = static_cast<std::size_t>(c->i0), i1 = static_cast<std::size_t>(c->i1);
-        const std::size_t corner[4] = {(row0 + i0) * 2 + s, (row0 + i1) * 2 + s, (row1 + i0) * 2 + s,
-                                       (row1 + i1) * 2 + s};
-        const float* cw[4];
-        for (int k = 0; k < 4; ++k) cw[k] = data_.data() + corner[k] * kMassCount;
-        const double w0 = c->cw[0], w1 = c->cw[1], w2 = c->cw[2], w3 = c->cw[3];
-        double v[kMassCount];
-        for (int j = 0; j < kMassCount; ++j) v[j] = ((w0 * cw[0][j] + w1 * cw[1][j]) + w2 * cw[2][j]) + w3 * cw[3][j];
-        const double w = weightBetween(v[reading.m0], v[reading.m0 + 1], reading.ts);
-        const double wm = v[momentIndex_];
-        if (!(wm > 0 && w > 0)) continue;
-        SideSums& out = r[static_cast<std::size_t>(side)];
-        out.weightM2 = w;
-        if (!pointing_) continue;
-        // The means of the corners that hold trails, by their bilinear
-        // weights alone: weighting them by the weights too would pull a
-        // look-up towards the stronger corner, which near an edge lies a
-        // node further in, where the pointing differs.
-        double share[4], shares = 0;
-        for (int k = 0; k < 4; ++k) {
-            share[k] = cw[k][momentIndex_] > 0 ? c->cw[k] : 0.0;
-            shares += share[k];
-        }
-        const double inverse = 1.0 / shares;  // wm > 0: some corner holds trails
-        // In single precision, four lanes at a time: four terms of 16-bit
-        // values lose nothing a heading shows.
-        alignas(16) float mean[2 * kPointing] = {};
-        float tau = 0;
-#if defined(__SSE2__)
-        // Four 16-bit values to four floats at a time, widened by their
-        // sign: the same products and sums as the loop below.
-        static_assert(2 * kPointing == 12, "three packs of four");
-        __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps();
-        const auto widened = [](const std::int16_t* at) {
-            const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-            return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
-        };
-#pragma GCC unroll 4
-        for (int k = 0; k < 4; ++k) {
-            const NodeMeans& m = means_[corner[k]];
-            const float f = static_cast<float>(share[k] * inverse);
-            tau += f * m.tau;
-            const __m128 fk = _mm_set1_ps(f);
-            sum0 = _mm_add_ps(sum0, _mm_mul_ps(fk, widened(m.pointing)));
-            sum1 = _mm_add_ps(sum1, _mm_mul_ps(fk, widened(m.pointing + 4)));
-            sum2 = _mm_add_ps(sum2, _mm_mul_ps(fk, widened(m.pointing + 8)));
-        }
-        _mm_store_ps(mean, sum0);
-        _mm_store_ps(mean + 4, sum1);
-        _mm_store_ps(mean + 8, sum2);
-#else
-        for (int k = 0; k < 4; ++k) {
-            const NodeMeans& m = means_[corner[k]];
-            const float f = static_cast<float>(share[k] * inverse);
-            tau += f * m.tau;
-            for (int j = 0; j < 2 * kPointing; ++j) mean[j] += f * static_cast<float>(m.pointing[j]);
-        }
-#endif
-        static constexpr double kScale[kPointing] = {1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale,
-                                                     1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale};
-        double* means = out.means;
-        if (count == kHighValues) {
-#pragma GCC unroll 6
-            for (int j = 0; j < kPointing; ++j) means[j] = mean[j] * kScale[j];
-        } else {
-            const double low = 1.0 - u;
-#pragma GCC unroll 6
-            for (int j = 0; j < kPointing; ++j) {
-                const double high = mean[j] * kScale[j];
-                means[j] = high + low * (mean[kPointing + j] * kScale[j] - high);
-            }
-        }
-        means[kPointing] = tau;
+        if (c) sideSums(*c, side, reading, r[static_cast<std::size_t>(side)]);
     }
     return r;
+}
+
+void ResponseTable::sumsAtMany(const Vec3* d, std::size_t n, const MassReading& reading,
+                               std::array<SideSums, 2>* out) const {
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        sumsAtManyAvx2(d, n, reading, out);
+        return;
+    }
+#endif
+    for (std::size_t k = 0; k < n; ++k) out[k] = sumsAt(d[k], reading);
+}
+
+// Four lanes are two instructions' work without AVX2, and its masks more.
+__attribute__((target("avx2"))) void ResponseTable::sumsAtManyAvx2(const Vec3* d, std::size_t n,
+                                                                    const MassReading& reading,
+                                                                    std::array<SideSums, 2>* out) const {
+    for (std::size_t k = 0; k < n; ++k)
+        for (SideSums& side : out[k]) {
+            side.weightM2 = 0;
+#pragma GCC unroll 7
+            for (double& m : side.means) m = 0;
+        }
+    if (empty_) return;
+    const Pack4 zero = {0.0, 0.0, 0.0, 0.0}, one = zero + 1.0;
+    using Int4 = int __attribute__((vector_size(16)));
+    for (std::size_t k = 0; k < n; k += 4) {
+        // anglesOf's steps, a short last pack filled with its last direction.
+        const std::size_t lanes = std::min<std::size_t>(4, n - k);
+        double xv[4], yv[4], zv[4], hv[4];
+        for (std::size_t lane = 0; lane < 4; ++lane) {
+            const Vec3& v = d[k + std::min(lane, lanes - 1)];
+            xv[lane] = v.x, yv[lane] = v.y, zv[lane] = v.z;
+        }
+        const Pack4 x = ZORB_PACK(const Pack4, xv), y = ZORB_PACK(const Pack4, yv), z = ZORB_PACK(const Pack4, zv);
+        const Pack4 sum = (x + y) + z;
+        ZORB_PACK(Pack4, hv) = x * x + y * y;
+        for (double& h : hv) h = std::sqrt(h);
+        double elv[4], turnedv[4], minusY[4];
+        ZORB_PACK(Pack4, minusY) = -y;
+        fastAtan2Pack(zv, hv, elv);
+        fastAtan2Pack(minusY, xv, turnedv);
+        const Pack4 el = ZORB_PACK(const Pack4, elv) * kRadToDeg;
+        const Pack4 turned = ZORB_PACK(const Pack4, turnedv) * kRadToDeg;
+        // A lane outside the table reads zero; its azimuth is set to 0 so
+        // that its indices stay in bounds.
+        const Long4 valid = ((sum - sum) == 0.0) & (el >= lowestElevationDeg_);
+        const Pack4 az = valid ? (turned < 0.0 ? turned + 360.0 : turned) : zero;
+        // cellOf's steps: the azimuth's are the same on both sides.
+        const Pack4 fb = az * inverseEdgeStep_, fa = az * inverseAzimuthStep_;
+        const Int4 b = __builtin_convertvector(fb, Int4), i = __builtin_convertvector(fa, Int4);
+        const Pack4 tb = fb - __builtin_convertvector(b, Pack4), ta = fa - __builtin_convertvector(i, Pack4);
+        const Int4 b0 = b >= edgeNodes_ ? b - edgeNodes_ : b, b1 = b0 + 1 == edgeNodes_ ? 0 : b0 + 1;
+        const Int4 i0 = i >= azimuthNodes_ ? i - azimuthNodes_ : i, i1 = i0 + 1 == azimuthNodes_ ? 0 : i0 + 1;
+        for (int side = 0; side < 2; ++side) {
+            const std::size_t offset = static_cast<std::size_t>(side) * static_cast<std::size_t>(edgeNodes_);
+            const double* lowDeg = lowEdgeDeg_.data() + offset;
+            const double* highDeg = highEdgeDeg_.data() + offset;
+            double l0v[4], h0v[4], l1v[4], h1v[4];
+            for (int lane = 0; lane < 4; ++lane) {
+                l0v[lane] = lowDeg[b0[lane]];
+                h0v[lane] = highDeg[b0[lane]];
+                l1v[lane] = lowDeg[b1[lane]];
+                h1v[lane] = highDeg[b1[lane]];
+            }
+            const Pack4 l0 = ZORB_PACK(const Pack4, l0v), h0 = ZORB_PACK(const Pack4, h0v);
+            const Pack4 l1 = ZORB_PACK(const Pack4, l1v), h1 = ZORB_PACK(const Pack4, h1v);
+            const Pack4 low = l0 + tb * (l1 - l0), high = h0 + tb * (h1 - h0);
+            std::int64_t inside[4];
+            ZORB_PACK(Long4, inside) = valid & (l0 <= h0) & (l1 <= h1) & (el >= low) & (el <= high);
+            // std::clamp's steps: the lower bound, then the upper.
+            const Pack4 q = (el - low) / (high - low);
+            const Pack4 qRaised = q < 0.0 ? zero : q;
+            const Pack4 qClamped = 1.0 < qRaised ? one : qRaised;
+            double u[4];
+            ZORB_PACK(Pack4, u) = high > low ? qClamped : zero;
+            for (std::size_t lane = 0; lane < lanes; ++lane) {
+                if (!inside[lane]) continue;
+                Cell c;
+                c.i0 = i0[lane];
+                c.i1 = i1[lane];
+                c.j0 = fractionStart_[static_cast<std::size_t>(
+                    std::min(static_cast<int>(u[lane] * fractionCells_), fractionCells_ - 1))];
+                c.j0 += c.j0 + 2 < elevationNodes_ && u[lane] >= nodeFraction_[static_cast<std::size_t>(c.j0 + 1)];
+                const std::size_t j = static_cast<std::size_t>(c.j0);
+                const double te = std::clamp((u[lane] - nodeFraction_[j]) * inverseFractionStep_[j], 0.0, 1.0);
+                c.cw[0] = (1 - ta[lane]) * (1 - te);
+                c.cw[1] = ta[lane] * (1 - te);
+                c.cw[2] = (1 - ta[lane]) * te;
+                c.cw[3] = ta[lane] * te;
+                sideSums(c, side, reading, out[k + lane][static_cast<std::size_t>(side)]);
+            }
+        }
+    }
 }
 
 double ResponseTable::totalAt(const Vec3& d, double massIndex) const { return totalAt(d, readingFor(massIndex)); }

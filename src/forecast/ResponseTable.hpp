@@ -126,6 +126,10 @@ public:
     };
     MassReading readingFor(double massIndex) const;
     std::array<SideSums, 2> sumsAt(const Vec3& directionFrame, const MassReading& reading) const;
+    // sumsAt of n directions into out: the same values, the angles and
+    // cells worked out four directions at a time.
+    void sumsAtMany(const Vec3* directionsFrame, std::size_t n, const MassReading& reading,
+                    std::array<SideSums, 2>* out) const;
     double totalAt(const Vec3& directionFrame, const MassReading& reading) const;
 
     // Largest total weight over all directions, for the mass index s (the
@@ -235,6 +239,10 @@ private:
     static ScratchPool& scratchPool();
     std::optional<Angles> anglesOf(const Vec3& directionFrame) const;
     std::optional<Cell> cellOf(double azimuthDeg, double elevationDeg, int side, bool clampInside) const;
+    // One side's sums from its cell into out (zeroed).
+    void sideSums(const Cell& cell, int side, const MassReading& reading, SideSums& out) const;
+    void sumsAtManyAvx2(const Vec3* directionsFrame, std::size_t n, const MassReading& reading,
+                        std::array<SideSums, 2>* out) const;
     MassBracket massBracket(double massIndex) const;
     // The first count (at most kMassCount) interpolated weights of one side
     // (zero outside its edges); false where the direction lies outside them.

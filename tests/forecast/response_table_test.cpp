@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -227,6 +228,42 @@ TEST(ResponseTable, LevelsAloneAreTheFullTablesLevels) {
     EXPECT_GT(compared, 300);
     EXPECT_EQ(full.bestTotalM2(2.0), levels.bestTotalM2(2.0));
     EXPECT_LT(2 * levels.bytes(), full.bytes());
+}
+
+// Many directions at once read what one at a time reads, bit for bit: in
+// packs of four with a short last one, the same angles near north (an
+// azimuth just under 360), outside the edges, below the table and not
+// finite; and for a mass index on a node and one between.
+TEST(ResponseTable, ManyDirectionsAtOnceReadAsOneAtATime) {
+    const Path path = makePath(stationFromLocator("JO53IM"), stationFromLatLon(41.4, 2.2));
+    const ResponseTable table =
+        ResponseTable::build(path, layerForFrequency(144), radioForFrequency(144), defaultResolution(), 4);
+    std::vector<Vec3> directions;
+    for (double az = 0; az < 360; az += 4.7)
+        for (double el = -3; el < 90; el += 2.9) directions.push_back(fromAzimuthElevation(az, el));
+    directions.push_back(fromAzimuthElevation(359.9999999, 20.0));
+    directions.push_back({std::numeric_limits<double>::quiet_NaN(), 0.0, 1.0});
+    directions.push_back({std::numeric_limits<double>::infinity(), 0.0, 0.0});
+    directions.push_back({0.0, 0.0, -1.0});
+    for (const double s : {2.4, 2.03}) {
+        const ResponseTable::MassReading reading = table.readingFor(s);
+        for (const std::size_t n : {directions.size(), std::size_t{3}, std::size_t{0}}) {
+            std::vector<std::array<SideSums, 2>> many(n);
+            table.sumsAtMany(directions.data(), n, reading, many.data());
+            int read = 0;
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::array<SideSums, 2> one = table.sumsAt(directions[k], reading);
+                for (int side = 0; side < 2; ++side) {
+                    EXPECT_EQ(one[side].weightM2, many[k][side].weightM2) << k;
+                    for (int m = 0; m < 7; ++m) EXPECT_EQ(one[side].means[m], many[k][side].means[m]) << k;
+                }
+                read += one[0].weightM2 + one[1].weightM2 > 0;
+            }
+            if (n > 100) {
+                EXPECT_GT(read, 200);
+            }
+        }
+    }
 }
 
 }  // namespace
