@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -1904,40 +1905,28 @@ using Long4 = std::int64_t __attribute__((vector_size(32)));
         shares += share[k];
     }
     const double inverse = 1.0 / shares;  // wm > 0: some corner holds trails
-    // In single precision, four lanes at a time: four terms of 16-bit
-    // values lose nothing a heading shows.
-    alignas(16) float mean[2 * kPointing] = {};
+    // In single precision: four terms of 16-bit values lose nothing a
+    // heading shows. Eight and four lanes at a time, each lane a product
+    // and a sum per corner, whatever width the processor gives them.
+    static_assert(2 * kPointing == 12, "a pack of eight and one of four");
+    using Float8 = float __attribute__((vector_size(32)));
+    using Float4 = float __attribute__((vector_size(16)));
+    using Short8 = std::int16_t __attribute__((vector_size(16), aligned(2), may_alias));
+    using Short4 = std::int16_t __attribute__((vector_size(8), aligned(2), may_alias));
+    Float8 first = {};
+    Float4 rest = {};
     float tau = 0;
-#if defined(__SSE2__)
-    // Four 16-bit values to four floats at a time, widened by their
-    // sign: the same products and sums as the loop below.
-    static_assert(2 * kPointing == 12, "three packs of four");
-    __m128 sum0 = _mm_setzero_ps(), sum1 = _mm_setzero_ps(), sum2 = _mm_setzero_ps();
-    const auto widened = [](const std::int16_t* at) {
-        const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
-        return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(packed, packed), 16));
-    };
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const NodeMeans& m = means_[corner[k]];
         const float f = static_cast<float>(share[k] * inverse);
         tau += f * m.tau;
-        const __m128 fk = _mm_set1_ps(f);
-        sum0 = _mm_add_ps(sum0, _mm_mul_ps(fk, widened(m.pointing)));
-        sum1 = _mm_add_ps(sum1, _mm_mul_ps(fk, widened(m.pointing + 4)));
-        sum2 = _mm_add_ps(sum2, _mm_mul_ps(fk, widened(m.pointing + 8)));
+        first += f * __builtin_convertvector(*reinterpret_cast<const Short8*>(m.pointing), Float8);
+        rest += f * __builtin_convertvector(*reinterpret_cast<const Short4*>(m.pointing + 8), Float4);
     }
-    _mm_store_ps(mean, sum0);
-    _mm_store_ps(mean + 4, sum1);
-    _mm_store_ps(mean + 8, sum2);
-#else
-    for (int k = 0; k < 4; ++k) {
-        const NodeMeans& m = means_[corner[k]];
-        const float f = static_cast<float>(share[k] * inverse);
-        tau += f * m.tau;
-        for (int j = 0; j < 2 * kPointing; ++j) mean[j] += f * static_cast<float>(m.pointing[j]);
-    }
-#endif
+    float mean[2 * kPointing];
+    std::memcpy(mean, &first, sizeof first);
+    std::memcpy(mean + 8, &rest, sizeof rest);
     static constexpr double kScale[kPointing] = {1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale,
                                                  1 / kUnitScale, 1 / kUnitScale, 1 / kDegreeScale};
     double* means = out.means;
