@@ -1310,6 +1310,13 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     // elevation), packed so that the work past the first loop runs in
     // whole packs of four.
     std::vector<int> arcKept(arcRoom, 0);
+    // The kept samples' adds, worked out a pack at a time and made in a
+    // second pass: each pack's chain from the fraction to its node (a
+    // division, then dependent look-ups) then overlaps the next one's
+    // instead of waiting behind the previous pack's adds.
+    std::vector<double> arcCornerWeight(4 * arcRoom), arcPowers(kMassCount * arcRoom);
+    std::vector<std::int64_t> arcFirst(arcRoom), arcSecond(arcRoom), arcNearest(arcRoom), arcState(arcRoom);
+    std::vector<float> arcHighWeight(arcRoom), arcLowWeight(arcRoom);
     const int edgeNodes = edgeNodes_, azimuthNodes = azimuthNodes_, elevationNodes = elevationNodes_;
     const int fractionCells = fractionCells_;
     const double inverseEdgeStep = inverseEdgeStep_, inverseAzimuthStep = inverseAzimuthStep_;
@@ -1578,7 +1585,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                                 ZORB_PACK(const Pack4, inverseStep);
                 const Pack4 fRaised = f < 0.0 ? zero : f;
                 const Pack4 te = 1.0 < fRaised ? one : fRaised;
-                double w[4][4];
+                double* w[4];
+                for (int corner = 0; corner < 4; ++corner)
+                    w[corner] = arcCornerWeight.data() + static_cast<std::size_t>(corner) * arcRoom + k;
                 ZORB_PACK(Pack4, w[0]) = (1 - ta) * (1 - te);
                 ZORB_PACK(Pack4, w[1]) = ta * (1 - te);
                 ZORB_PACK(Pack4, w[2]) = (1 - ta) * te;
@@ -1589,7 +1598,9 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 const Long4 nearestCorner = (ta > 0.5 ? Long4{1, 1, 1, 1} : Long4{}) + (te > 0.5 ? Long4{2, 2, 2, 2} : Long4{});
                 // Per lane: deposit here (0), split (1) or outside (2).
                 const Long4 split = ZORB_PACK(const Pack4, sineArc + k) >= zenithSplitSin;
-                Long4 state = split ? Long4{1, 1, 1, 1} : (inside ? Long4{} : Long4{2, 2, 2, 2});
+                using Longs = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias));
+                ZORB_PACK(Longs, arcState.data() + k) =
+                    split ? Long4{1, 1, 1, 1} : (inside ? Long4{} : Long4{2, 2, 2, 2});
                 // The mass-index weights: the same products as deposit's
                 // chain, the four lanes at once.
                 double spv[4], lastv[4];
@@ -1599,14 +1610,17 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 else
                     for (int lane = 0; lane < 4; ++lane)
                         lastv[lane] = lastPowerAt(spv[lane], cosArc[kept[k + lane]], sinArc[kept[k + lane]]);
-                double pm[kMassCount][4];
+                double* pm[kMassCount];
+                for (int m = 0; m < kMassCount; ++m)
+                    pm[m] = arcPowers.data() + static_cast<std::size_t>(m) * arcRoom + k;
                 ZORB_PACK(Pack4, pm[3]) = ZORB_PACK(const Pack4, lastv);
                 ZORB_PACK(Pack4, pm[2]) = ZORB_PACK(const Pack4, pm[3]) * sp;
                 ZORB_PACK(Pack4, pm[1]) = ZORB_PACK(const Pack4, pm[2]) * sp;
                 ZORB_PACK(Pack4, pm[0]) = ZORB_PACK(const Pack4, pm[1]) * sp;
                 // The cells' first corners on either column.
-                using Longs = std::int64_t __attribute__((vector_size(32), aligned(8), may_alias));
-                std::int64_t first[4], second[4], nearestNode[4];
+                std::int64_t* first = arcFirst.data() + k;
+                std::int64_t* second = arcSecond.data() + k;
+                std::int64_t* nearestNode = arcNearest.data() + k;
                 {
                     const Long4 j0 = {j0v[0], j0v[1], j0v[2], j0v[3]};
                     const Long4 rowPack = j0 * static_cast<std::int64_t>(rowNodes);
@@ -1620,7 +1634,8 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 }
                 // The weights at the moment mass indices, as the lanes'
                 // mass packs hold them, in single precision.
-                float wmv[4], wlv[4];
+                float* wmv = arcHighWeight.data() + k;
+                float* wlv = arcLowWeight.data() + k;
                 {
                     using Floats4 = float __attribute__((vector_size(16), aligned(4), may_alias));
                     const Pack4 high = lp.base[momentIndex] * ZORB_PACK(const Pack4, pm[momentIndex]);
@@ -1628,24 +1643,28 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                     ZORB_PACK(Floats4, wmv) = __builtin_convertvector(high, Floats4);
                     ZORB_PACK(Floats4, wlv) = __builtin_convertvector(low, Floats4);
                 }
-                // The pack's deposits in the arc's order.
-                const int lanes = std::min(4, keptCount - k);
-                for (int lane = 0; lane < lanes; ++lane) {
-                    if (state[lane] != 0) [[unlikely]] {
-                        if (state[lane] == 1) {
-                            const int c = kept[k + lane];
-                            splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
-                        }
-                        continue;
+            }
+            // The deposits in the arc's order.
+            const double* power0 = arcPowers.data();
+            const double* weight0 = arcCornerWeight.data();
+            for (int k = 0; k < keptCount; ++k) {
+                const std::size_t at = static_cast<std::size_t>(k);
+                if (arcState[at] != 0) [[unlikely]] {
+                    if (arcState[at] == 1) {
+                        const int c = kept[k];
+                        splitDeposit(cosArc[c], sinArc[c], horizontalArc[c]);
                     }
-                    const Pack4 p = {pm[0][lane], pm[1][lane], pm[2][lane], pm[3][lane]};
-                    double mass[kMassCount];
-                    ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * p;
-                    const std::size_t a = static_cast<std::size_t>(first[lane]), b = static_cast<std::size_t>(second[lane]);
-                    const std::size_t corner[4] = {a, b, a + rowNodes, b + rowNodes};
-                    const double cw[4] = {w[0][lane], w[1][lane], w[2][lane], w[3][lane]};
-                    addCorners(mass, cw, corner, static_cast<std::size_t>(nearestNode[lane]), wmv[lane], wlv[lane]);
+                    continue;
                 }
+                const Pack4 p = {power0[at], power0[arcRoom + at], power0[2 * arcRoom + at], power0[3 * arcRoom + at]};
+                double mass[kMassCount];
+                ZORB_PACK(Pack4, mass) = ZORB_PACK(const Pack4, lp.base) * p;
+                const std::size_t a = static_cast<std::size_t>(arcFirst[at]), b = static_cast<std::size_t>(arcSecond[at]);
+                const std::size_t corner[4] = {a, b, a + rowNodes, b + rowNodes};
+                const double cw[4] = {weight0[at], weight0[arcRoom + at], weight0[2 * arcRoom + at],
+                                      weight0[3 * arcRoom + at]};
+                addCorners(mass, cw, corner, static_cast<std::size_t>(arcNearest[at]), arcHighWeight[at],
+                           arcLowWeight[at]);
             }
         }
     }
