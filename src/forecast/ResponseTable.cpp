@@ -594,7 +594,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         for (int k = 0; k < t.fractionCells_; ++k) {
             int j = 0;
             while (j + 2 < t.elevationNodes_ && t.nodeFraction_[static_cast<std::size_t>(j + 1)] <= static_cast<double>(k) / t.fractionCells_) ++j;
-            t.fractionStart_[static_cast<std::size_t>(k)] = j;
+            t.fractionStart_[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(j);
         }
     }
     t.edgePerNode_ = assumption::kTableEdgeNodesPerAzimuthStep;
@@ -1320,7 +1320,7 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
     const int edgeNodes = edgeNodes_, azimuthNodes = azimuthNodes_, elevationNodes = elevationNodes_;
     const int fractionCells = fractionCells_;
     const double inverseEdgeStep = inverseEdgeStep_, inverseAzimuthStep = inverseAzimuthStep_;
-    const int* fractionStart = fractionStart_.data();
+    const std::uint16_t* fractionStart = fractionStart_.data();
     const double* nodeFraction = nodeFraction_.data();
     const double* inverseFractionStep = inverseFractionStep_.data();
     for (const PointRun& run : runs)
