@@ -367,6 +367,45 @@ void addEdges(const Vec3& n, const Vec3& up, float* lowS, float* highS, const Ed
 using Pack4 = double __attribute__((vector_size(32), aligned(8), may_alias));
 using Pack8f = float __attribute__((vector_size(32), aligned(4), may_alias));
 #define ZORB_PACK(type, address) (*reinterpret_cast<type*>(address))
+using Int4 = int __attribute__((vector_size(16)));
+using Long4 = std::int64_t __attribute__((vector_size(32)));
+
+// cellOf's steps across the azimuth for four directions (degrees in
+// [0, 360]): the fine bins of the edges and the node columns either side,
+// with the way across each.
+struct AzimuthSteps {
+    Int4 b0, b1, i0, i1;
+    Pack4 tb, ta;
+};
+[[gnu::always_inline]] inline void azimuthSteps(const Pack4& az, double inverseEdgeStep, int edgeNodes,
+                                               double inverseAzimuthStep, int azimuthNodes, AzimuthSteps& s) {
+    const Pack4 fb = az * inverseEdgeStep, fa = az * inverseAzimuthStep;
+    const Int4 b = __builtin_convertvector(fb, Int4), i = __builtin_convertvector(fa, Int4);
+    s.tb = fb - __builtin_convertvector(b, Pack4);
+    s.ta = fa - __builtin_convertvector(i, Pack4);
+    s.b0 = b >= edgeNodes ? b - edgeNodes : b;
+    s.b1 = s.b0 + 1 == edgeNodes ? 0 : s.b0 + 1;
+    s.i0 = i >= azimuthNodes ? i - azimuthNodes : i;
+    s.i1 = s.i0 + 1 == azimuthNodes ? 0 : s.i0 + 1;
+}
+
+// One side's low and high edges there, between the two bins as cellOf
+// takes them, and whether both bins have any.
+[[gnu::always_inline]] inline void edgesAt(const double* lowDeg, const double* highDeg, const AzimuthSteps& s,
+                                          Pack4& low, Pack4& high, Long4& inside) {
+    double l0v[4], h0v[4], l1v[4], h1v[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        l0v[lane] = lowDeg[s.b0[lane]];
+        h0v[lane] = highDeg[s.b0[lane]];
+        l1v[lane] = lowDeg[s.b1[lane]];
+        h1v[lane] = highDeg[s.b1[lane]];
+    }
+    const Pack4 l0 = ZORB_PACK(const Pack4, l0v), h0 = ZORB_PACK(const Pack4, h0v);
+    const Pack4 l1 = ZORB_PACK(const Pack4, l1v), h1 = ZORB_PACK(const Pack4, h1v);
+    inside = (l0 <= h0) & (l1 <= h1);
+    low = l0 + s.tb * (l1 - l0);
+    high = h0 + s.tb * (h1 - h0);
+}
 using AliasFloat = float __attribute__((may_alias));
 template <typename T, typename Wide>
 [[gnu::always_inline]] inline void joinValues(T* to, T* from, std::size_t count) {
@@ -1536,30 +1575,20 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
         // elevation clamped onto the column, each lane rounding as the
         // scalar form does; the look-ups and the deposits lane by lane.
         {
-            using Int4 = int __attribute__((vector_size(16)));
             const std::size_t edgeOffset = static_cast<std::size_t>(lp.side) * static_cast<std::size_t>(edgeNodes);
             const double* lowDeg = lowEdgeDeg_.data() + edgeOffset;
             const double* highDeg = highEdgeDeg_.data() + edgeOffset;
             const std::size_t rowNodes = static_cast<std::size_t>(azimuthNodes);
             const Pack4 zero = {0.0, 0.0, 0.0, 0.0}, one = zero + 1.0;
             for (int k = 0; k < keptCount; k += 4) {
-                const Pack4 az = ZORB_PACK(const Pack4, azArc + k);
-                const Pack4 fb = az * inverseEdgeStep, fa = az * inverseAzimuthStep;
-                const Int4 b = __builtin_convertvector(fb, Int4), i = __builtin_convertvector(fa, Int4);
-                const Pack4 tb = fb - __builtin_convertvector(b, Pack4), ta = fa - __builtin_convertvector(i, Pack4);
-                const Int4 b0 = b >= edgeNodes ? b - edgeNodes : b, b1 = b0 + 1 == edgeNodes ? 0 : b0 + 1;
-                const Int4 i0 = i >= azimuthNodes ? i - azimuthNodes : i, i1 = i0 + 1 == azimuthNodes ? 0 : i0 + 1;
-                double l0v[4], h0v[4], l1v[4], h1v[4];
-                for (int lane = 0; lane < 4; ++lane) {
-                    l0v[lane] = lowDeg[b0[lane]];
-                    h0v[lane] = highDeg[b0[lane]];
-                    l1v[lane] = lowDeg[b1[lane]];
-                    h1v[lane] = highDeg[b1[lane]];
-                }
-                const Pack4 l0 = ZORB_PACK(const Pack4, l0v), h0 = ZORB_PACK(const Pack4, h0v);
-                const Pack4 l1 = ZORB_PACK(const Pack4, l1v), h1 = ZORB_PACK(const Pack4, h1v);
-                const auto inside = (l0 <= h0) & (l1 <= h1);
-                const Pack4 low = l0 + tb * (l1 - l0), high = h0 + tb * (h1 - h0);
+                AzimuthSteps steps;
+                azimuthSteps(ZORB_PACK(const Pack4, azArc + k), inverseEdgeStep, edgeNodes, inverseAzimuthStep,
+                             azimuthNodes, steps);
+                const Pack4 ta = steps.ta;
+                const Int4 i0 = steps.i0, i1 = steps.i1;
+                Pack4 low, high;
+                Long4 inside;
+                edgesAt(lowDeg, highDeg, steps, low, high, inside);
                 // std::clamp's steps: max, then min.
                 const Pack4 elevation = ZORB_PACK(const Pack4, elevationArc + k);
                 const Pack4 raised = elevation < low ? low : elevation;
@@ -1594,7 +1623,6 @@ ResponseTable ResponseTable::build(const Path& path, const Layer& layer, const R
                 ZORB_PACK(Pack4, w[3]) = ta * te;
                 // The largest of the four, as deposit's search finds it:
                 // past half way in azimuth, then in elevation.
-                using Long4 = std::int64_t __attribute__((vector_size(32)));
                 const Long4 nearestCorner = (ta > 0.5 ? Long4{1, 1, 1, 1} : Long4{}) + (te > 0.5 ? Long4{2, 2, 2, 2} : Long4{});
                 // Per lane: deposit here (0), split (1) or outside (2).
                 const Long4 split = ZORB_PACK(const Pack4, sineArc + k) >= zenithSplitSin;
@@ -1869,7 +1897,6 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
 // fastAtan2 on four lanes, each lane the scalar form's operations in its
 // order: the same values. Through memory, as a pack passed by value would
 // take the AVX calling convention.
-using Long4 = std::int64_t __attribute__((vector_size(32)));
 [[gnu::always_inline]] inline void fastAtan2Pack(const double* yIn, const double* xIn, double* out) {
     const Pack4 y = ZORB_PACK(const Pack4, yIn), x = ZORB_PACK(const Pack4, xIn);
     static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
@@ -2002,7 +2029,6 @@ __attribute__((target("avx2"))) void ResponseTable::sumsAtManyAvx2(const Vec3* d
         }
     if (empty_) return;
     const Pack4 zero = {0.0, 0.0, 0.0, 0.0}, one = zero + 1.0;
-    using Int4 = int __attribute__((vector_size(16)));
     for (std::size_t k = 0; k < n; k += 4) {
         // anglesOf's steps, a short last pack filled with its last direction.
         const std::size_t lanes = std::min<std::size_t>(4, n - k);
@@ -2026,27 +2052,17 @@ __attribute__((target("avx2"))) void ResponseTable::sumsAtManyAvx2(const Vec3* d
         const Long4 valid = ((sum - sum) == 0.0) & (el >= lowestElevationDeg_);
         const Pack4 az = valid ? (turned < 0.0 ? turned + 360.0 : turned) : zero;
         // cellOf's steps: the azimuth's are the same on both sides.
-        const Pack4 fb = az * inverseEdgeStep_, fa = az * inverseAzimuthStep_;
-        const Int4 b = __builtin_convertvector(fb, Int4), i = __builtin_convertvector(fa, Int4);
-        const Pack4 tb = fb - __builtin_convertvector(b, Pack4), ta = fa - __builtin_convertvector(i, Pack4);
-        const Int4 b0 = b >= edgeNodes_ ? b - edgeNodes_ : b, b1 = b0 + 1 == edgeNodes_ ? 0 : b0 + 1;
-        const Int4 i0 = i >= azimuthNodes_ ? i - azimuthNodes_ : i, i1 = i0 + 1 == azimuthNodes_ ? 0 : i0 + 1;
+        AzimuthSteps steps;
+        azimuthSteps(az, inverseEdgeStep_, edgeNodes_, inverseAzimuthStep_, azimuthNodes_, steps);
+        const Pack4 ta = steps.ta;
+        const Int4 i0 = steps.i0, i1 = steps.i1;
         for (int side = 0; side < 2; ++side) {
             const std::size_t offset = static_cast<std::size_t>(side) * static_cast<std::size_t>(edgeNodes_);
-            const double* lowDeg = lowEdgeDeg_.data() + offset;
-            const double* highDeg = highEdgeDeg_.data() + offset;
-            double l0v[4], h0v[4], l1v[4], h1v[4];
-            for (int lane = 0; lane < 4; ++lane) {
-                l0v[lane] = lowDeg[b0[lane]];
-                h0v[lane] = highDeg[b0[lane]];
-                l1v[lane] = lowDeg[b1[lane]];
-                h1v[lane] = highDeg[b1[lane]];
-            }
-            const Pack4 l0 = ZORB_PACK(const Pack4, l0v), h0 = ZORB_PACK(const Pack4, h0v);
-            const Pack4 l1 = ZORB_PACK(const Pack4, l1v), h1 = ZORB_PACK(const Pack4, h1v);
-            const Pack4 low = l0 + tb * (l1 - l0), high = h0 + tb * (h1 - h0);
+            Pack4 low, high;
+            Long4 bins;
+            edgesAt(lowEdgeDeg_.data() + offset, highEdgeDeg_.data() + offset, steps, low, high, bins);
             std::int64_t inside[4];
-            ZORB_PACK(Long4, inside) = valid & (l0 <= h0) & (l1 <= h1) & (el >= low) & (el <= high);
+            ZORB_PACK(Long4, inside) = valid & bins & (el >= low) & (el <= high);
             // std::clamp's steps: the lower bound, then the upper.
             const Pack4 q = (el - low) / (high - low);
             const Pack4 qRaised = q < 0.0 ? zero : q;
