@@ -203,7 +203,7 @@ private:
     // the node of any fraction.
     int fractionCells_ = 0;
     std::vector<double> nodeFraction_;
-    // In 16 bits (the finest resolution has some 250 nodes): half the room,
+    // In 16 bits (the finest resolution has a few hundred nodes): half the room,
     // which keeps it in a core's first-level cache beside the deposits.
     std::vector<std::uint16_t> fractionStart_;
     std::vector<double> inverseFractionStep_;
