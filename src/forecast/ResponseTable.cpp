@@ -114,28 +114,38 @@ Quadrature gaussLegendre(int n) {
 // atan2 without libm, for placing directions on the nodes: octants
 // folded onto |z| <= tan(pi/8), then the odd series to z^21; error under
 // 2e-10 rad (1e-8 deg), a fifth of the cost of the library's. Selects
-// where a branch would be mispredicted half the time.
-[[gnu::always_inline]] inline double fastAtan2(double y, double x) {
+// where a branch would be mispredicted half the time. On one value or on
+// a pack of them (each lane then the one value's operations in its
+// order), from y and x and their magnitudes; through references, as a
+// pack passed by value would take the AVX calling convention.
+template <typename T>
+[[gnu::always_inline]] inline void atan2Folded(const T& y, const T& x, const T& ax, const T& ay, T& out) {
     // (-1)^n / (2n + 1), n = 0 .. 10
     static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
                                    1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
-    const double ax = std::abs(x), ay = std::abs(y);
+    const T zero{};
     // std::max and std::min as selects, which GCC vectorises.
-    const double hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
-    const double z0 = lo / hi;  // NaN at the origin, replaced below
-    const bool fold = z0 > 0.41421356237309503;  // tan(pi/8)
-    const double folded = (z0 - 1.0) / (z0 + 1.0);
-    const double z = fold ? folded : z0;
-    const double base = fold ? kPi / 4 : 0.0;
+    const T hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
+    const T z0 = lo / hi;  // NaN at the origin, replaced below
+    const auto fold = z0 > 0.41421356237309503;  // tan(pi/8)
+    const T folded = (z0 - 1.0) / (z0 + 1.0);
+    const T z = fold ? folded : z0;
+    const T base = fold ? zero + kPi / 4 : zero;
     // By Estrin's scheme: four dependent steps where Horner's takes ten.
-    const double s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-    const double p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
-                     s8 * ((c[8] + c[9] * s) + s2 * c[10]);
-    const double r0 = base + z * p, r0c = kPi / 2 - r0;
-    const double r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
-    const double r2 = x < 0 ? r1c : r1, r2c = -r2;
-    const double r3 = y < 0 ? r2c : r2;
-    return hi > 0 ? r3 : 0.0;
+    const T s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
+    const T p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
+                s8 * ((c[8] + c[9] * s) + s2 * c[10]);
+    const T r0 = base + z * p, r0c = kPi / 2 - r0;
+    const T r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
+    const T r2 = x < 0.0 ? r1c : r1, r2c = -r2;
+    const T r3 = y < 0.0 ? r2c : r2;
+    out = hi > 0.0 ? r3 : zero;
+}
+
+[[gnu::always_inline]] inline double fastAtan2(double y, double x) {
+    double angle;
+    atan2Folded(y, x, std::abs(x), std::abs(y), angle);
+    return angle;
 }
 
 // q^e for 0 < q <= 1, the deposits' power of the obliquity term, by
@@ -1894,31 +1904,13 @@ std::array<SideSums, 2> ResponseTable::sumsAt(const Vec3& d, double massIndex) c
     return sumsAt(d, readingFor(massIndex));
 }
 
-// fastAtan2 on four lanes, each lane the scalar form's operations in its
-// order: the same values. Through memory, as a pack passed by value would
-// take the AVX calling convention.
+// fastAtan2 on four lanes: the same values.
 [[gnu::always_inline]] inline void fastAtan2Pack(const double* yIn, const double* xIn, double* out) {
     const Pack4 y = ZORB_PACK(const Pack4, yIn), x = ZORB_PACK(const Pack4, xIn);
-    static constexpr double c[] = {1.0,      -1.0 / 3,  1.0 / 5,  -1.0 / 7,  1.0 / 9, -1.0 / 11,
-                                   1.0 / 13, -1.0 / 15, 1.0 / 17, -1.0 / 19, 1.0 / 21};
     const Long4 magnitude = Long4{} + std::numeric_limits<std::int64_t>::max();  // all but the sign bit
     const Pack4 ax = reinterpret_cast<Pack4>(reinterpret_cast<Long4>(x) & magnitude);
     const Pack4 ay = reinterpret_cast<Pack4>(reinterpret_cast<Long4>(y) & magnitude);
-    const Pack4 zero = {0.0, 0.0, 0.0, 0.0};
-    const Pack4 hi = ax < ay ? ay : ax, lo = ay < ax ? ay : ax;
-    const Pack4 z0 = lo / hi;
-    const Long4 fold = z0 > 0.41421356237309503;
-    const Pack4 folded = (z0 - 1.0) / (z0 + 1.0);
-    const Pack4 z = fold ? folded : z0;
-    const Pack4 base = fold ? zero + kPi / 4 : zero;
-    const Pack4 s = z * z, s2 = s * s, s4 = s2 * s2, s8 = s4 * s4;
-    const Pack4 p = (((c[0] + c[1] * s) + s2 * (c[2] + c[3] * s)) + s4 * ((c[4] + c[5] * s) + s2 * (c[6] + c[7] * s))) +
-                    s8 * ((c[8] + c[9] * s) + s2 * c[10]);
-    const Pack4 r0 = base + z * p, r0c = kPi / 2 - r0;
-    const Pack4 r1 = ay > ax ? r0c : r0, r1c = kPi - r1;
-    const Pack4 r2 = x < 0.0 ? r1c : r1, r2c = -r2;
-    const Pack4 r3 = y < 0.0 ? r2c : r2;
-    ZORB_PACK(Pack4, out) = hi > 0.0 ? r3 : zero;
+    atan2Folded(y, x, ax, ay, ZORB_PACK(Pack4, out));
 }
 
 [[gnu::always_inline]] inline void ResponseTable::sideSums(const Cell& c, int side, const MassReading& reading,
